@@ -1,0 +1,86 @@
+// The console toolkit every dialogue uses: the colour palette, the
+// screen-control sequences, answer validation and the two prompts that
+// repeat in place after a rejected answer.
+//
+// All reading and writing goes through a `console` (an input and an output
+// stream), so a whole dialogue can run in a test with scripted answers.
+#ifndef VORNAL_CONSOLE_CONSOLE_H
+#define VORNAL_CONSOLE_CONSOLE_H
+
+#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vornal {
+
+// Where the dialogue reads answers and writes prompts.
+struct console {
+  std::istream& in;
+  std::ostream& out;
+};
+
+// The colour palette: one ANSI SGR sequence each.
+namespace color {
+inline constexpr std::string_view white = "\x1b[37m";
+inline constexpr std::string_view blue = "\x1b[34m";
+inline constexpr std::string_view green = "\x1b[32m";
+inline constexpr std::string_view yellow = "\x1b[33m";
+inline constexpr std::string_view red_background = "\x1b[41m";
+inline constexpr std::string_view bright = "\x1b[1m";
+inline constexpr std::string_view reset = "\x1b[0m";
+}  // namespace color
+
+// Erase from the cursor to the end of the line.
+inline constexpr std::string_view erase_line = "\x1b[K";
+
+// The sequence that moves the cursor up by `n` lines.
+std::string cursor_up(int n);
+
+// The separator line: 77 hyphen-minus characters, no colour, no line end.
+inline constexpr std::string_view separator =
+    "-----------------------------------------------------------------------------";
+
+// Writes the separator line followed by a line end.
+void write_separator(console& io);
+
+// Reads one answer line, without its line end and without any trimming
+// (a CR before the LF is dropped too, so piped Windows input works).
+// Returns nothing when the input has ended before a line could be read.
+std::optional<std::string> read_answer(console& io);
+
+// Whether `input_szoveg` matches the validation spec `parameter`: its first
+// character is the kind ("D": 1 to width ASCII digits; "F": digits with an
+// optional point and 1 to width decimals; "Y": one of i, I, n, N), the rest an
+// optional decimal width. Any other kind is an internal error: throws
+// std::logic_error with the message shown to the user.
+bool csekk_input(std::string_view input_szoveg, std::string_view parameter);
+
+// An accepted answer of `kontroll_num_in`, converted as its `egesz` asked.
+using num_answer = std::variant<long long, double, std::string>;
+
+// Shows `kiiras` and a space until `csekk_input` accepts the answer; after a
+// rejected answer writes `hiba`, a line end and the cursor-up sequence of
+// `sor` lines, so the prompt is drawn again over itself. Returns the answer
+// as an integer (`egesz` 0), a real number (1) or unchanged text (any other),
+// or nothing when the input ended.
+std::optional<num_answer> kontroll_num_in(console& io, std::string_view kiiras,
+                                          std::string_view parameter,
+                                          std::string_view hiba, int sor,
+                                          int egesz);
+
+// The same in-place protocol with an acceptance test of the caller's choice:
+// writes the erase sequence and `prompt` exactly, reads an answer, and
+// repeats after `hiba` until `accept` holds. Returns the accepted answer
+// unchanged, or nothing when the input ended.
+std::optional<std::string> lookup_prompt(
+    console& io, std::string_view prompt,
+    const std::function<bool(const std::string&)>& accept,
+    std::string_view hiba);
+
+}  // namespace vornal
+
+#endif  // VORNAL_CONSOLE_CONSOLE_H

@@ -1,0 +1,73 @@
+#include "console/pass.h"
+
+#include "script/setup.h"
+#include "script/table.h"
+#include "source/reader.h"
+
+namespace vornal {
+
+const char* const banner_text = "VORNAL - TXT táblák MariaDB-be";
+
+namespace {
+
+constexpr size_t bar_width = 48;
+
+// The text centred in the bar's width; an odd spare space goes right.
+std::string centred(const std::string& text) {
+  size_t length = code_point_count(text);
+  size_t spare = length < bar_width ? bar_width - length : 0;
+  return std::string(spare / 2, ' ') + text + std::string(spare - spare / 2, ' ');
+}
+
+void write_bar(console& io, const std::string& text) {
+  io.out << color::white << color::bright << color::red_background << text
+         << color::reset << '\n';
+}
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// One pass: setup, conversion. The pass's state, and with it an unfinished
+// script, is gone when it returns.
+pass_result run_pass(console& io, const pass_hooks& hooks) {
+  conversion_state state;
+  pass_result result = database_definition(io, hooks.choose_folder, &state);
+  if (result == pass_result::completed) result = table_definition(io, state);
+  return result;
+}
+
+}  // namespace
+
+void write_banner(console& io) {
+  io.out << '\n';
+  write_bar(io, "     Digitális kultúra - ADATBÁZIS-KEZELÉS      ");
+  write_bar(io, "    TXT források konvertálása SQL formátumra    ");
+  write_bar(io, centred(banner_text));
+  io.out << '\n';
+}
+
+int run_passes(console& io, const pass_hooks& hooks) {
+  for (;;) {
+    write_banner(io);
+    if (run_pass(io, hooks) == pass_result::input_ended) {
+      io.out << '\n' << " A bemenet véget ért..." << '\n';
+      io.out.flush();
+      return 1;
+    }
+    write_separator(io);
+    io.out << color::white << color::red_background
+           << " Szeretnél még konvertálni valamit? (i/n)" << color::reset << ' ';
+    std::optional<std::string> konvert_uj = read_answer(io);
+    if (!konvert_uj || lower_ascii(*konvert_uj) != "i") {
+      io.out.flush();
+      return 0;
+    }
+    hooks.clear_screen();
+  }
+}
+
+}  // namespace vornal

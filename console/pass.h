@@ -1,0 +1,34 @@
+// The pass driver: the banner, one conversion pass after another, and the
+// question whether to run another one.
+#ifndef VORNAL_CONSOLE_PASS_H
+#define VORNAL_CONSOLE_PASS_H
+
+#include <functional>
+#include <string>
+
+#include "console/console.h"
+#include "console/platform.h"
+
+namespace vornal {
+
+// What a pass needs of the platform; tests give their own.
+struct pass_hooks {
+  std::function<folder_choice(const std::string& title)> choose_folder;
+  std::function<void()> clear_screen;
+};
+
+// The text of the banner's third bar.
+extern const char* const banner_text;
+
+// Writes the banner: an empty line, three bars of 48 characters in white,
+// bright, on red background, and an empty line.
+void write_banner(console& io);
+
+// Runs passes until the user declines another one. Returns the program's
+// exit status: 0 when the user stops (or the input ends at the again
+// question), 1 when the input ends while a prompt of a pass waits.
+int run_passes(console& io, const pass_hooks& hooks);
+
+}  // namespace vornal
+
+#endif  // VORNAL_CONSOLE_PASS_H

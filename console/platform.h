@@ -1,0 +1,47 @@
+// What differs between operating systems: terminal set-up, clearing the
+// screen, the graphical folder dialog and the script's line end. One
+// implementation file per platform, chosen by the build.
+#ifndef VORNAL_CONSOLE_PLATFORM_H
+#define VORNAL_CONSOLE_PLATFORM_H
+
+#include <string>
+#include <string_view>
+
+namespace vornal {
+
+// The line terminator of text files written on this platform.
+extern const std::string_view platform_line_end;
+
+// The directory separator appended to a folder's path.
+extern const char platform_separator;
+
+// Makes the console ready for UTF-8 text and ANSI escape sequences (a no-op
+// where terminals already are).
+void prepare_terminal();
+
+// Clears the console with the platform's clear-screen command.
+void clear_screen();
+
+// What the folder dialog gave.
+struct folder_choice {
+  enum status {
+    chosen,       // `path` holds the chosen folder
+    cancelled,    // the dialog was closed without a choice
+    unavailable,  // no graphical session, or no dialog program could start
+  };
+  status result = unavailable;
+  std::string path;
+};
+
+// Opens a modal folder dialog titled `title`, starting in the current working
+// folder, and waits until it closes. The dialog program runs as a child
+// process started with an argument vector (never through a shell); its own
+// diagnostics are discarded.
+folder_choice choose_folder(const std::string& title);
+
+// Whether `path` names a folder whose entries can be listed.
+bool is_listable_folder(const std::string& path);
+
+}  // namespace vornal
+
+#endif  // VORNAL_CONSOLE_PLATFORM_H

@@ -1,0 +1,440 @@
+#include "script/table.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "script/keys.h"
+#include "script/relations.h"
+#include "source/reader.h"
+
+namespace vornal {
+
+namespace {
+
+constexpr size_t longest_varchar = 16383;
+constexpr size_t row_size_limit = 65535;
+constexpr size_t longest_name = 64;
+
+bool is_null_form(std::string_view value) {
+  return value.empty() || value == filler_value;
+}
+
+bool parse_number(std::string_view digits, long* value) {
+  if (digits.empty() || digits.size() > 9) return false;
+  long n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  *value = n;
+  return true;
+}
+
+// Three digit groups that name a real calendar day (month and day 0 pass,
+// as MariaDB takes them).
+bool is_calendar_date(std::string_view value) {
+  if (!is_digit_groups(value, '.', 3)) return false;
+  size_t first = value.find('.');
+  size_t second = value.find('.', first + 1);
+  long year, month, day;
+  if (!parse_number(value.substr(0, first), &year) ||
+      !parse_number(value.substr(first + 1, second - first - 1), &month) ||
+      !parse_number(value.substr(second + 1), &day)) {
+    return false;
+  }
+  if (year > 9999 || month > 12 || day > 31) return false;
+  if (month == 0 || day == 0) return true;
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day > days[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return !(month == 2 && day == 29 && !leap);
+}
+
+// Two or three digit groups separated by colons, minutes and seconds below
+// 60, hours within TIME's range.
+bool is_clock_time(std::string_view value) {
+  int groups = static_cast<int>(std::count(value.begin(), value.end(), ':')) + 1;
+  if (groups < 2 || groups > 3 || !is_digit_groups(value, ':', groups)) {
+    return false;
+  }
+  size_t start = 0;
+  for (int g = 0; g < groups; ++g) {
+    size_t end = value.find(':', start);
+    long n;
+    if (!parse_number(value.substr(start, end - start), &n)) return false;
+    if (g == 0 ? n > 838 : n > 59) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void append_number(std::string_view value, std::string* out) {
+  if (has_number_form(value, ".")) {
+    out->append(value);
+  } else {
+    append_quoted_text(value, out);
+  }
+}
+
+size_t varchar_length(const column_type& type) {
+  return static_cast<size_t>(std::stoul(type.text.substr(8)));
+}
+
+bool is_varchar(const column_type& type) {
+  return type.kind == type_kind::VARCHAR && type.text.rfind("VARCHAR(", 0) == 0;
+}
+
+// Bytes a column takes in MariaDB's row size count; generous for the
+// fixed-size types so the row is never underestimated.
+size_t row_bytes(const column_type& type) {
+  if (is_varchar(type)) return 4 * varchar_length(type) + 2;
+  switch (type.kind) {
+    case type_kind::VARCHAR: return 12;  // TEXT and MEDIUMTEXT: a pointer
+    case type_kind::FLOAT: return 32;
+    default: return 8;
+  }
+}
+
+// The script's table block writer for the rows of one table.
+class row_writer : public table_visitor {
+ public:
+  row_writer(script_file& fki, const std::vector<column_type>& tipus,
+             std::string insert_line, bool generated_key)
+      : fki_(fki),
+        tipus_(tipus),
+        insert_line_(std::move(insert_line)),
+        generated_key_(generated_key),
+        misfits_(tipus.size()) {}
+
+  void header(const std::vector<std::string_view>&) override {}
+
+  void record(const std::vector<std::string_view>& values) override {
+    ++ordinal_;
+    row_.clear();
+    row_ += '(';
+    size_t field = 0;
+    if (generated_key_) {
+      row_ += std::to_string(ordinal_);
+      field = 1;
+    }
+    for (size_t i = 0; field < tipus_.size(); ++i, ++field) {
+      if (field > 0) row_ += ',';
+      if (!append_value(tipus_[field], values[i], &row_)) {
+        misfit& m = misfits_[field];
+        if (m.count++ == 0) m.first.assign(values[i]);
+      }
+    }
+    row_ += ')';
+    std::string_view end = script_file::line_end();
+    size_t bytes = row_.size() + 1 + end.size();
+    if (!open_statement_) {
+      start_statement();
+    } else if (statement_bytes_ + bytes > insert_statement_limit) {
+      fki_.write(";");
+      fki_.end_line();
+      start_statement();
+    } else {
+      fki_.write(",");
+      fki_.end_line();
+    }
+    fki_.write(row_);
+    statement_bytes_ += bytes;
+  }
+
+  void finish() {
+    if (!open_statement_) return;
+    fki_.write(";");
+    fki_.end_line();
+  }
+
+  struct misfit {
+    size_t count = 0;
+    std::string first;
+  };
+  const std::vector<misfit>& misfits() const { return misfits_; }
+
+ private:
+  void start_statement() {
+    fki_.write_line(insert_line_);
+    statement_bytes_ = insert_line_.size() + script_file::line_end().size();
+    open_statement_ = true;
+  }
+
+  script_file& fki_;
+  const std::vector<column_type>& tipus_;
+  std::string insert_line_;
+  bool generated_key_;
+  std::vector<misfit> misfits_;
+  std::string row_;
+  size_t ordinal_ = 0;
+  size_t statement_bytes_ = 0;
+  bool open_statement_ = false;
+};
+
+// Collects the header and the column types of a source file.
+class table_analysis : public table_visitor {
+ public:
+  void header(const std::vector<std::string_view>& mezok) override {
+    mezok_.assign(mezok.begin(), mezok.end());
+    inference_ = std::make_unique<type_inference>(mezok.size());
+  }
+  void record(const std::vector<std::string_view>& values) override {
+    inference_->observe(values);
+  }
+  std::vector<std::string>& mezok() { return mezok_; }
+  const type_inference& inference() const { return *inference_; }
+
+ private:
+  std::vector<std::string> mezok_;
+  std::unique_ptr<type_inference> inference_;
+};
+
+void warn(console& io, const std::string& text) {
+  io.out << " Figyelem: " << text << '\n';
+}
+
+// Names MariaDB refuses: empty, ending with a space, too long, repeated.
+void warn_about_names(console& io, const std::string& table,
+                      const std::vector<std::string>& mezok,
+                      const std::vector<converted_table>& earlier) {
+  const std::string refused = ", a MariaDB nem fogadja el.";
+  if (table.empty()) warn(io, "a tábla neve üres" + refused);
+  if (code_point_count(table) > longest_name) {
+    warn(io, "a(z) " + quote_identifier(table) +
+                 " tábla neve hosszabb 64 karakternél" + refused);
+  }
+  for (const converted_table& other : earlier) {
+    if (!table.empty() && other.name == table) {
+      warn(io, "a(z) " + quote_identifier(table) +
+                   " tábla már szerepel a szkriptben" + refused);
+      break;
+    }
+  }
+  std::map<std::string, int> seen;
+  for (size_t i = 0; i < mezok.size(); ++i) {
+    const std::string& name = mezok[i];
+    if (name.empty()) {
+      warn(io, "a(z) " + std::to_string(i + 1) + ". mező neve üres" + refused);
+      continue;
+    }
+    if (name.back() == ' ') {
+      warn(io, "a(z) " + quote_identifier(name) +
+                   " mező neve szóközre végződik" + refused);
+    }
+    if (code_point_count(name) > longest_name) {
+      warn(io, "a(z) " + quote_identifier(name) +
+                   " mező neve hosszabb 64 karakternél" + refused);
+    }
+    if (++seen[name] == 2) {
+      warn(io, "a(z) " + quote_identifier(name) +
+                   " mezőnév többször szerepel a táblában" + refused);
+    }
+  }
+}
+
+}  // namespace
+
+bool append_value(const column_type& type, std::string_view value,
+                  std::string* out) {
+  if (is_null_form(value)) {
+    out->append("NULL");
+    return true;
+  }
+  switch (type.kind) {
+    case type_kind::DATE: {
+      std::string dashed(value);
+      std::replace(dashed.begin(), dashed.end(), '.', '-');
+      append_quoted_text(dashed, out);
+      return is_calendar_date(value);
+    }
+    case type_kind::TIME:
+      append_quoted_text(value, out);
+      return is_clock_time(value);
+    case type_kind::VARCHAR:
+      append_quoted_text(value, out);
+      return true;
+    case type_kind::FLOAT: {
+      if (value.find(',') == std::string_view::npos) {
+        append_number(value, out);
+        return has_number_form(value, ".");
+      }
+      std::string pointed(value);
+      std::replace(pointed.begin(), pointed.end(), ',', '.');
+      append_number(pointed, out);
+      return has_number_form(pointed, ".");
+    }
+    case type_kind::INT:
+    case type_kind::BIGINT:
+    case type_kind::BOOLEAN:
+      append_number(value, out);
+      // A fraction would be rounded away.
+      return has_number_form(value, "");
+  }
+  return true;
+}
+
+std::string render_value(const column_type& type, std::string_view value) {
+  std::string out;
+  append_value(type, value, &out);
+  return out;
+}
+
+void fit_row_size(std::vector<column_type>* tipus) {
+  for (column_type& type : *tipus) {
+    if (is_varchar(type) && varchar_length(type) > longest_varchar) {
+      type.text = "MEDIUMTEXT";
+    }
+  }
+  for (;;) {
+    size_t total = (tipus->size() + 7) / 8;
+    for (const column_type& type : *tipus) total += row_bytes(type);
+    if (total <= row_size_limit) return;
+    column_type* longest = nullptr;
+    for (column_type& type : *tipus) {
+      if (is_varchar(type) &&
+          (longest == nullptr || varchar_length(type) > varchar_length(*longest))) {
+        longest = &type;
+      }
+    }
+    if (longest == nullptr) return;
+    longest->text = "TEXT";
+  }
+}
+
+std::string upper_case(std::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicode.toUpper(icu::Locale::getRoot());
+  std::string upper;
+  unicode.toUTF8String(upper);
+  return upper;
+}
+
+namespace {
+
+// Converts one source file; see table_definition.
+pass_result convert_table(console& io, conversion_state& state,
+                          const std::string& entry) {
+  std::string path = state.hely + entry;
+  std::string err;
+  std::string encoding;
+  table_analysis analysis;
+  if (!detect_encoding(path, &encoding, &err) ||
+      !visit_source_table(path, encoding, analysis, &err)) {
+    io.out << " Hiba: " << err << '\n';
+    return pass_result::abandoned;
+  }
+  key_table table;
+  table.name = table_name_of(entry);
+  table.mezok = std::move(analysis.mezok());
+  table.tipus = analysis.inference().result();
+  size_t records = analysis.inference().records();
+  std::string upper = upper_case(table.name);
+
+  write_separator(io);
+  io.out << '\t' << color::green << color::bright << upper << color::reset
+         << ' ' << color::yellow << "adattábla/forrásállomány feldolgozása"
+         << color::reset << '\n';
+
+  script_file& fki = state.fki;
+  fki.write_line("CREATE TABLE " + quote_identifier(table.name) + " (");
+
+  table.generated_key =
+      state.plusz_kulcs > 0 &&
+      std::any_of(state.plusz_kulcs_tables.begin(),
+                  state.plusz_kulcs_tables.end(),
+                  [&](const std::string& answer) { return names_file(answer, entry); });
+  if (table.generated_key) {
+    write_separator(io);
+    io.out << " Kulcsmező neve: ";
+    std::optional<std::string> nev = read_answer(io);
+    if (!nev) return pass_result::input_ended;
+    // Wide enough for the record count plus one: 9 records give INT(2).
+    size_t digits = std::to_string(records + 1).size();
+    std::string width = "(" + std::to_string(digits) + ")";
+    column_type key = digits < 10 ? column_type{type_kind::INT, "INT" + width}
+                                  : column_type{type_kind::BIGINT, "BIGINT" + width};
+    table.mezok.insert(table.mezok.begin(), *nev);
+    table.tipus.insert(table.tipus.begin(), key);
+  }
+  fit_row_size(&table.tipus);
+
+  for (size_t i = 0; i < table.mezok.size(); ++i) {
+    std::string line = quote_identifier(table.mezok[i]) + " " + table.tipus[i].text;
+    if (table.tipus[i].kind == type_kind::VARCHAR) {
+      line += " COLLATE utf8mb4_hungarian_ci DEFAULT NULL";
+    }
+    if (i + 1 < table.mezok.size()) line += ',';
+    fki.write_line(line);
+  }
+  fki.write_line(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;");
+
+  std::string columns;
+  std::string mezolista;
+  for (const std::string& name : table.mezok) {
+    if (!columns.empty()) columns += ',';
+    columns += quote_identifier(name);
+    if (&name != &table.mezok.front()) mezolista += ',';
+    mezolista += name;
+  }
+  row_writer rows(fki,
+                  table.tipus,
+                  "INSERT INTO " + quote_identifier(table.name) + " (" + columns +
+                      ") VALUES",
+                  table.generated_key);
+  if (records > 0) {
+    if (!visit_source_table(path, encoding, rows, &err)) {
+      io.out << " Hiba: " << err << '\n';
+      return pass_result::abandoned;
+    }
+    rows.finish();
+  }
+
+  write_separator(io);
+  io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
+         << color::yellow << mezolista << color::reset << '\n';
+  io.out << ' ' << color::green << upper << color::reset << " adattípusok: ";
+  for (const column_type& type : table.tipus) {
+    io.out << color::yellow << type.text << color::reset << ',';
+  }
+  io.out << '\n';
+  warn_about_names(io, table.name, table.mezok, state.tables);
+  const auto& misfits = rows.misfits();
+  for (size_t i = 0; i < misfits.size(); ++i) {
+    if (misfits[i].count == 0) continue;
+    warn(io, "a(z) " + quote_identifier(table.mezok[i]) + " mező " +
+                 std::to_string(misfits[i].count) + " értéke nem illik a(z) " +
+                 table.tipus[i].text + " típushoz (az első: " +
+                 quote_text(misfits[i].first) +
+                 "), a MariaDB nem fogadja el a szkriptet.");
+  }
+
+  converted_table converted;
+  pass_result keys = key_definition(io, state, table, &converted.primary_key);
+  if (keys != pass_result::completed) return keys;
+  converted.name = table.name;
+  converted.tipus = table.tipus;
+  state.osszmezok.push_back(table.mezok);
+  state.tables.push_back(std::move(converted));
+  return pass_result::completed;
+}
+
+}  // namespace
+
+pass_result table_definition(console& io, conversion_state& state) {
+  for (const std::string& entry : state.tablak) {
+    pass_result result = convert_table(io, state, entry);
+    if (result != pass_result::completed) return result;
+  }
+  pass_result relations = relation_definition(io, state);
+  if (relations != pass_result::completed) return relations;
+  std::string err;
+  if (!state.fki.close(&err)) {
+    io.out << " Hiba: " << err << '\n';
+    return pass_result::abandoned;
+  }
+  return pass_result::completed;
+}
+
+}  // namespace vornal

@@ -1,0 +1,182 @@
+#include "script/writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "console/platform.h"
+
+namespace vornal {
+
+namespace {
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+// Opens a new file that did not exist before, with a random suffix.
+std::FILE* create_unique(const std::string& base, std::string* path,
+                         int* error) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = base;
+    for (int i = 0; i < 8; ++i) candidate += letters[random() % 36];
+#ifdef _WIN32
+    std::FILE* file = std::fopen(candidate.c_str(), "wbx");
+    if (file != nullptr) {
+      *path = candidate;
+      return file;
+    }
+#else
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+    if (fd >= 0) {
+      std::FILE* file = fdopen(fd, "wb");
+      if (file == nullptr) {
+        *error = errno;
+        ::close(fd);
+        ::unlink(candidate.c_str());
+        return nullptr;
+      }
+      *path = candidate;
+      return file;
+    }
+#endif
+    if (errno != EEXIST) break;
+  }
+  *error = errno;
+  return nullptr;
+}
+
+}  // namespace
+
+script_file::~script_file() {
+  discard();
+}
+
+bool script_file::open(const std::string& hely, const std::string& database,
+                       std::string* err) {
+  discard();
+  path_ = hely + database + ".sql";
+  // A hidden name that never contains ".txt", so it is never taken for a
+  // source table.
+  std::string base = hely + ".vornal-";
+  int error = 0;
+  file_ = create_unique(base, &temporary_path_, &error);
+  if (file_ == nullptr) {
+    *err = path_ + " nem hozható létre (" + reason(error) + ")";
+    temporary_path_.clear();
+    return false;
+  }
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  write_error_ = 0;
+  return true;
+}
+
+std::string_view script_file::line_end() {
+  return platform_line_end;
+}
+
+void script_file::write(std::string_view text) {
+  if (file_ == nullptr || write_error_ != 0 || text.empty()) return;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    write_error_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void script_file::end_line() {
+  write(line_end());
+}
+
+void script_file::write_line(std::string_view text) {
+  write(text);
+  end_line();
+}
+
+bool script_file::close(std::string* err) {
+  if (file_ == nullptr) {
+    *err = path_ + " nem írható (a fájl nincs nyitva)";
+    return false;
+  }
+  write_line("COMMIT;");
+  if (write_error_ == 0 && std::fflush(file_) != 0) write_error_ = errno;
+  int close_result = std::fclose(file_);
+  file_ = nullptr;
+  if (write_error_ == 0 && close_result != 0) write_error_ = errno;
+  if (write_error_ != 0) {
+    *err = path_ + " nem írható (" + reason(write_error_) + ")";
+    discard();
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary_path_, path_, ec);
+  if (ec) {
+    *err = path_ + " nem írható (" + ec.message() + ")";
+    discard();
+    return false;
+  }
+  temporary_path_.clear();
+  return true;
+}
+
+void script_file::discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temporary_path_.empty()) {
+    std::remove(temporary_path_.c_str());
+    temporary_path_.clear();
+  }
+}
+
+std::string quote_identifier(std::string_view name) {
+  std::string quoted = "`";
+  for (char c : name) {
+    if (c == '`') quoted += '`';
+    quoted += c;
+  }
+  quoted += '`';
+  return quoted;
+}
+
+void append_quoted_text(std::string_view value, std::string* out) {
+  out->push_back('"');
+  size_t start = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char* escape = nullptr;
+    switch (value[i]) {
+      case '\\': escape = "\\\\"; break;
+      case '"': escape = "\\\""; break;
+      case '\0': escape = "\\0"; break;
+      case '\x1a': escape = "\\Z"; break;
+      default: continue;
+    }
+    out->append(value.data() + start, i - start);
+    out->append(escape);
+    start = i + 1;
+  }
+  out->append(value.data() + start, value.size() - start);
+  out->push_back('"');
+}
+
+std::string quote_text(std::string_view value) {
+  std::string quoted;
+  quoted.reserve(value.size() + 2);
+  append_quoted_text(value, &quoted);
+  return quoted;
+}
+
+}  // namespace vornal

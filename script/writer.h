@@ -1,0 +1,67 @@
+// The output script: a UTF-8 text file named after the database in the
+// source folder, with the platform's line ends, no blank lines and no
+// comments. It is written to a temporary file beside it and takes its final
+// name only when a complete conversion closes it, so an abandoned pass
+// leaves any earlier script untouched and no temporary file behind.
+#ifndef VORNAL_SCRIPT_WRITER_H
+#define VORNAL_SCRIPT_WRITER_H
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vornal {
+
+class script_file {
+ public:
+  script_file() = default;
+  ~script_file();  // an open, unfinished script is discarded
+  script_file(const script_file&) = delete;
+  script_file& operator=(const script_file&) = delete;
+
+  // Creates the temporary file for `hely` + `database` + ".sql". On failure
+  // fills `*err` with a message naming the path and the system's reason.
+  bool open(const std::string& hely, const std::string& database,
+            std::string* err);
+
+  bool is_open() const { return file_ != nullptr; }
+  // The final path of the script, and the temporary file's path.
+  const std::string& path() const { return path_; }
+  const std::string& temporary_path() const { return temporary_path_; }
+
+  // Appends one line and the line end. Errors are remembered and reported by
+  // `close`, so callers need not check every line.
+  void write_line(std::string_view text);
+  // Appends text without a line end, and a line end alone.
+  void write(std::string_view text);
+  void end_line();
+  // The line terminator the script uses.
+  static std::string_view line_end();
+
+  // Appends "COMMIT;", writes everything out and renames the file onto its
+  // final name. False, with the message in `*err`, when any write failed;
+  // the temporary file is then removed.
+  bool close(std::string* err);
+
+  // Removes the temporary file without touching an earlier script.
+  void discard();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string temporary_path_;
+  int write_error_ = 0;
+};
+
+// A name as an SQL identifier: backquoted, inner backquotes doubled.
+std::string quote_identifier(std::string_view name);
+
+// A text value as an SQL string literal in double quotes: backslash and
+// double quote escaped with a backslash, NUL written \0 and code 26 \Z.
+std::string quote_text(std::string_view value);
+// The same, appended to `out`.
+void append_quoted_text(std::string_view value, std::string* out);
+
+}  // namespace vornal
+
+#endif  // VORNAL_SCRIPT_WRITER_H

@@ -1,0 +1,85 @@
+// Reading one tab-separated source file in its own character encoding.
+//
+// The first line names the fields, every further line is one record. Lines
+// end with LF, CR LF or a lone CR. A line is trimmed of white space at both
+// ends, except tabs: a tab at either end separates an empty first or last
+// value. A line of nothing but white space is not a record. Values are never
+// unquoted.
+//
+// Errors follow one convention: a function that can fail returns false and
+// fills `*err` with a message that names the file (and the line, where there
+// is one) and the reason.
+#ifndef VORNAL_SOURCE_READER_H
+#define VORNAL_SOURCE_READER_H
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornal {
+
+// Appended to a record for every value it lacks; written as NULL.
+inline constexpr std::string_view filler_value = "\"\"";
+
+// One source file, decoded: field names and records, all values as UTF-8.
+struct source_table {
+  std::vector<std::string> mezok;
+  // Never shorter than `mezok`: missing values are `filler_value`.
+  std::vector<std::vector<std::string>> adatok;
+};
+
+// Detects the file's character encoding with uchardet, fed one line at a
+// time, and sets `*encoding` to the detected charset name, empty when the
+// detector has no answer. A file detected as ISO-8859-1/2 that holds bytes
+// 0x80-0x9F (control characters there, letters and punctuation in the
+// Windows code pages) is reported as windows-1252/1250.
+bool detect_encoding(const std::string& path, std::string* encoding,
+                     std::string* err);
+
+// Whether characters of `encoding` can be decoded (an empty name is UTF-8).
+bool encoding_supported(const std::string& encoding);
+
+// Calls `on_line` with every line of the file decoded from `encoding` (empty:
+// UTF-8) to UTF-8, without its line end, and the line's 1-based number. A
+// byte-order mark at the start is not part of the text. Stops early, without
+// error, when `on_line` returns false. Bytes that are not valid in the
+// encoding are an error naming the line.
+bool visit_lines(const std::string& path, const std::string& encoding,
+                 const std::function<bool(size_t, std::string_view)>& on_line,
+                 std::string* err);
+
+// Receives the header and then the records of a source file, one at a time.
+// The views are valid only during the call.
+struct table_visitor {
+  virtual ~table_visitor() = default;
+  virtual void header(const std::vector<std::string_view>& mezok) = 0;
+  // `values` is never shorter than the header: missing values are
+  // `filler_value`. A record longer than the header keeps its extra values.
+  virtual void record(const std::vector<std::string_view>& values) = 0;
+};
+
+// Reads the file in `encoding` as a table and feeds `visitor`. A file without
+// any line has one field with an empty name and no records.
+bool visit_source_table(const std::string& path, const std::string& encoding,
+                        table_visitor& visitor, std::string* err);
+
+// Detects the encoding and reads the whole table into memory.
+bool read_source_table(const std::string& path, source_table* table,
+                       std::string* err);
+
+// The line with white space removed at both ends, tabs excepted. White
+// space: codes 10-13 and 28-31, U+0085, and the Unicode space, line and
+// paragraph separators (the ordinary and the no-break space among them).
+std::string_view trim_line(std::string_view line);
+
+// Whether the line holds nothing but white space and tabs.
+bool is_blank_line(std::string_view line);
+
+// The number of Unicode code points in the UTF-8 text.
+size_t code_point_count(std::string_view text);
+
+}  // namespace vornal
+
+#endif  // VORNAL_SOURCE_READER_H

@@ -1,0 +1,239 @@
+#include "source/types.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+
+namespace vornal {
+
+namespace {
+
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whether the text is non-empty and every code point is a Unicode decimal
+// digit.
+bool unicode_digits_only(std::string_view text) {
+  if (text.empty()) return false;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
+  }
+  return true;
+}
+
+// Whether a text of Unicode decimal digits has the numeric value 1: zeros,
+// then a single one at the end.
+bool digits_value_is_one(std::string_view text) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    int32_t digit = u_charDigitValue(c);
+    if (digit == 1) return i == length;
+    if (digit != 0) return false;
+  }
+  return false;
+}
+
+bool is_boolean_value(std::string_view value) {
+  if (value.empty() || value == filler_value || value == "-1") return true;
+  bool seen_one = false;
+  for (char c : value) {
+    if (c == '0') {
+      if (seen_one) return false;
+    } else if (c == '1' && !seen_one) {
+      seen_one = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+size_t count_of(std::string_view text, char c) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), c));
+}
+
+column_type make(type_kind kind, std::string text) {
+  return column_type{kind, std::move(text)};
+}
+
+column_type varchar(size_t m) {
+  return make(type_kind::VARCHAR, "VARCHAR(" + std::to_string(m) + ")");
+}
+
+// A number with a decimal separator: its size comes from every number of
+// the column, so that each of them fits.
+column_type decimal_number(const column_stats& stats) {
+  size_t b = stats.most_fraction_digits;
+  size_t a = std::max<size_t>(b + stats.most_integer_digits, 1);
+  std::string numbers = "(" + std::to_string(a) + "," + std::to_string(b) + ")";
+  if (a <= 7) return make(type_kind::FLOAT, "FLOAT" + numbers);
+  if (a <= 15) return make(type_kind::FLOAT, "DOUBLE" + numbers);
+  if (a <= 65 && b <= 30) return make(type_kind::FLOAT, "DECIMAL" + numbers);
+  // No number type holds it: the values are kept as written, as text.
+  return varchar(stats.candidate_length);
+}
+
+// Whether the candidate with its one `separator` replaced by a digit is all
+// digits.
+bool number_with_separator(std::string_view v, char separator) {
+  std::string replaced(v);
+  std::replace(replaced.begin(), replaced.end(), separator, '0');
+  return unicode_digits_only(replaced);
+}
+
+}  // namespace
+
+bool has_number_form(std::string_view value, std::string_view separators) {
+  size_t i = 0;
+  if (i < value.size() && value[i] == '-') ++i;
+  bool digit = false;
+  bool separator = false;
+  for (; i < value.size(); ++i) {
+    char c = value[i];
+    if (is_ascii_digit(c)) {
+      digit = true;
+    } else if (!separator && separators.find(c) != std::string_view::npos) {
+      separator = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+bool is_digit_groups(std::string_view value, char separator, int count) {
+  int groups = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t end = value.find(separator, start);
+    std::string_view group = value.substr(
+        start, end == std::string_view::npos ? std::string_view::npos
+                                             : end - start);
+    if (group.empty() || !std::all_of(group.begin(), group.end(), is_ascii_digit)) {
+      return false;
+    }
+    ++groups;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return groups == count;
+}
+
+void observe_value(column_stats& stats, std::string_view value) {
+  size_t length = code_point_count(value);
+  if (!stats.has_candidate || length > stats.candidate_length) {
+    stats.candidate.assign(value);
+    stats.candidate_length = length;
+    stats.has_candidate = true;
+  }
+  if (has_number_form(value, ".,")) {
+    size_t start = value[0] == '-' ? 1 : 0;
+    size_t separator = value.find_first_of(".,");
+    size_t integer_digits, fraction_digits;
+    if (separator == std::string_view::npos) {
+      integer_digits = value.size() - start;
+      fraction_digits = 0;
+    } else {
+      integer_digits = separator - start;
+      fraction_digits = value.size() - separator - 1;
+    }
+    stats.most_integer_digits = std::max(stats.most_integer_digits, integer_digits);
+    stats.most_fraction_digits =
+        std::max(stats.most_fraction_digits, fraction_digits);
+    stats.has_number = true;
+  }
+  if (stats.boolean_values && !is_boolean_value(value)) {
+    stats.boolean_values = false;
+  }
+}
+
+column_type infer_type(const column_stats& stats) {
+  const std::string& v = stats.candidate;
+  size_t m = stats.candidate_length;
+  size_t points = count_of(v, '.');
+  size_t commas = count_of(v, ',');
+  size_t colons = count_of(v, ':');
+  if (points == 1) {
+    return number_with_separator(v, '.') ? decimal_number(stats) : varchar(m);
+  }
+  if (commas == 1) {
+    return number_with_separator(v, ',') ? decimal_number(stats) : varchar(m);
+  }
+  if (points == 2 && is_digit_groups(v, '.', 3)) {
+    return make(type_kind::DATE, "DATE");
+  }
+  if (unicode_digits_only(v)) {
+    if (digits_value_is_one(v) && stats.boolean_values) {
+      return make(type_kind::BOOLEAN, "BOOLEAN");
+    }
+    if (m <= 9) return make(type_kind::INT, "INT(" + std::to_string(m) + ")");
+    if (m <= 18) {
+      return make(type_kind::BIGINT, "BIGINT(" + std::to_string(m) + ")");
+    }
+    return varchar(m);
+  }
+  if (v == "-1") {
+    return stats.boolean_values ? make(type_kind::BOOLEAN, "BOOLEAN")
+                                : make(type_kind::INT, "INT(2)");
+  }
+  if (colons == 2) {
+    return is_digit_groups(v, ':', 3) ? make(type_kind::TIME, "TIME")
+                                      : varchar(m);
+  }
+  if (colons == 1) {
+    size_t colon = v.find(':');
+    std::string_view text(v);
+    bool time = unicode_digits_only(text.substr(0, colon)) &&
+                unicode_digits_only(text.substr(colon + 1));
+    return time ? make(type_kind::TIME, "TIME") : varchar(m);
+  }
+  return varchar(m);
+}
+
+column_type infer_type(std::string_view value) {
+  column_stats stats;
+  observe_value(stats, value);
+  return infer_type(stats);
+}
+
+type_inference::type_inference(size_t field_count) : columns_(field_count) {}
+
+void type_inference::observe(const std::vector<std::string_view>& record) {
+  ++records_;
+  for (size_t i = 0; i < columns_.size(); ++i) observe_value(columns_[i], record[i]);
+}
+
+std::vector<column_type> type_inference::result() const {
+  std::vector<column_type> types;
+  types.reserve(columns_.size());
+  for (const column_stats& stats : columns_) {
+    types.push_back(records_ == 0 ? varchar(255) : infer_type(stats));
+  }
+  return types;
+}
+
+bool elemzes(const std::string& fajl, source_table* table,
+             std::vector<column_type>* tipus, std::string* err) {
+  if (!read_source_table(fajl, table, err)) return false;
+  type_inference inference(table->mezok.size());
+  std::vector<std::string_view> record;
+  for (const std::vector<std::string>& values : table->adatok) {
+    record.assign(values.begin(), values.end());
+    inference.observe(record);
+  }
+  *tipus = inference.result();
+  return true;
+}
+
+}  // namespace vornal

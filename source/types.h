@@ -1,0 +1,81 @@
+// Column type inference: one MySQL column type per field, decided by the
+// field's longest value (its candidate), with the column's other values
+// consulted only where the candidate alone would give a type too small to
+// hold them.
+#ifndef VORNAL_SOURCE_TYPES_H
+#define VORNAL_SOURCE_TYPES_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source/reader.h"
+
+namespace vornal {
+
+// How a field's values are written into the script. BIGINT behaves as INT
+// everywhere; FLOAT covers FLOAT, DOUBLE and DECIMAL type texts.
+enum class type_kind { INT, BIGINT, FLOAT, VARCHAR, DATE, TIME, BOOLEAN };
+
+struct column_type {
+  type_kind kind = type_kind::VARCHAR;
+  // The type text the script and the console show, e.g. "INT(3)".
+  std::string text;
+};
+
+// What the inference keeps of one column while the records go by.
+struct column_stats {
+  std::string candidate;  // the longest value, the earliest on a tie
+  size_t candidate_length = 0;  // in code points
+  bool has_candidate = false;
+  // Over the values that have a number's form (optional minus, ASCII digits
+  // with at most one "." or ","): the most digits before and after the
+  // separator.
+  size_t most_integer_digits = 0;
+  size_t most_fraction_digits = 0;
+  bool has_number = false;
+  // Whether every value is empty, `filler_value`, 0, 1 or -1.
+  bool boolean_values = true;
+};
+
+// Adds one value to the column's statistics.
+void observe_value(column_stats& stats, std::string_view value);
+
+// The type of a column from its statistics.
+column_type infer_type(const column_stats& stats);
+
+// The type of a column holding only `value` (its candidate).
+column_type infer_type(std::string_view value);
+
+// Whether `value` has a number's form: an optional leading minus, then ASCII
+// digits with at most one separator (`separators` lists the ones allowed)
+// and at least one digit.
+bool has_number_form(std::string_view value, std::string_view separators);
+
+// Whether `value` is `count` non-empty groups of ASCII digits separated by
+// `separator`.
+bool is_digit_groups(std::string_view value, char separator, int count);
+
+// Infers the types of a table whose records arrive one at a time.
+class type_inference {
+ public:
+  explicit type_inference(size_t field_count);
+  void observe(const std::vector<std::string_view>& record);
+  size_t records() const { return records_; }
+  // One type per field. A table without records has VARCHAR(255) fields.
+  std::vector<column_type> result() const;
+
+ private:
+  std::vector<column_stats> columns_;
+  size_t records_ = 0;
+};
+
+// Reads the source file `fajl` and infers its column types `tipus`, parallel
+// to `table->mezok`.
+bool elemzes(const std::string& fajl, source_table* table,
+             std::vector<column_type>* tipus, std::string* err);
+
+}  // namespace vornal
+
+#endif  // VORNAL_SOURCE_TYPES_H

@@ -1,0 +1,145 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace vornal::testing {
+
+namespace fs = std::filesystem;
+
+temp_dir::temp_dir() {
+  std::string pattern = (fs::temp_directory_path() / "vornal-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = buffer.data();
+}
+
+temp_dir::~temp_dir() {
+  std::error_code ec;
+  // Folders made read-only by a test must be writable again to be removed.
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all,
+                                              fs::perm_options::add, ec);
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string temp_dir::operator/(const std::string& name) const {
+  return path_ + "/" + name;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::vector<std::string> folder_entries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+process_result run_process(const std::vector<std::string>& args,
+                           const std::string& input,
+                           const std::string& working_dir,
+                           const std::map<std::string, std::string>& set_env,
+                           const std::vector<std::string>& unset_env) {
+  int to_child[2], from_child[2];
+  if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool drop = set_env.count(name) != 0;
+    for (const std::string& u : unset_env) drop = drop || u == name;
+    if (!drop) env.push_back(entry);
+  }
+  for (const auto& [name, value] : set_env) env.push_back(name + "=" + value);
+  std::vector<char*> envp, argv;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_copy = args;
+  for (std::string& a : arg_copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(to_child[0], STDIN_FILENO);
+    dup2(from_child[1], STDOUT_FILENO);
+    dup2(from_child[1], STDERR_FILENO);
+    if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(to_child[0]);
+  close(from_child[1]);
+  std::thread feeder([&] {
+    size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = write(to_child[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(to_child[1]);
+  });
+  process_result result;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(from_child[0], buffer, sizeof buffer);
+    if (n > 0) {
+      result.output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(from_child[0]);
+  feeder.join();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+process_result run_vornal(const std::string& answers,
+                          const std::string& working_dir) {
+  return run_process({VORNAL_BINARY}, answers, working_dir, {{"TERM", "dumb"}},
+                     {"DISPLAY", "WAYLAND_DISPLAY"});
+}
+
+std::string plain(const std::string& output) {
+  static const std::regex escapes("\x1b\\[[0-9;]*[A-Za-z]");
+  return std::regex_replace(output, escapes, "");
+}
+
+}  // namespace vornal::testing

@@ -1,0 +1,73 @@
+// Helpers the tests share: temporary folders, files, and running the built
+// program with piped answers.
+#ifndef VORNAL_TESTS_TEST_SUPPORT_H
+#define VORNAL_TESTS_TEST_SUPPORT_H
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace vornal::testing {
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents when the object goes away.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  // The folder's path, without a trailing separator.
+  const std::string& path() const { return path_; }
+  // `path()` + "/" + `name`.
+  std::string operator/(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to the file exactly.
+void write_file(const std::string& path, const std::string& bytes);
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> folder_entries(const std::string& path);
+
+// A console with scripted answers and captured output.
+struct scripted_console {
+  explicit scripted_console(const std::string& answers) : in(answers) {}
+  std::istringstream in;
+  std::ostringstream out;
+  console io{in, out};
+};
+
+// What a finished child process left.
+struct process_result {
+  int exit_code = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs `args` with `input` on standard input, in `working_dir` when it is
+// not empty, with `unset_env` removed from and `set_env` added to the
+// environment.
+process_result run_process(const std::vector<std::string>& args,
+                           const std::string& input,
+                           const std::string& working_dir = "",
+                           const std::map<std::string, std::string>& set_env = {},
+                           const std::vector<std::string>& unset_env = {});
+
+// Runs the built vornal with piped answers and no graphical session.
+process_result run_vornal(const std::string& answers,
+                          const std::string& working_dir = "");
+
+// The escape-free form of console output: SGR, erase and cursor sequences
+// removed.
+std::string plain(const std::string& output);
+
+}  // namespace vornal::testing
+
+#endif  // VORNAL_TESTS_TEST_SUPPORT_H
