@@ -1,1 +1,82 @@
+#include "script/writer.h"
+
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::folder_entries;
+using testing::read_file;
+using testing::temp_dir;
+using testing::write_file;
+
+TEST(Quoting, IdentifiersAndTextLiterals) {
+  const struct {
+    const char* value;
+    const char* identifier;
+    const char* text;
+  } cases[] = {
+      {"név", "`név`", "\"név\""},
+      {"a`b", "`a``b`", "\"a`b\""},
+      {"", "``", "\"\""},
+      {"Ő \"idézet\"", "`Ő \"idézet\"`", "\"Ő \\\"idézet\\\"\""},
+      {"C:\\mappa\\", "`C:\\mappa\\`", "\"C:\\\\mappa\\\\\""},
+      {"'); DROP TABLE x; --", "`'); DROP TABLE x; --`",
+       "\"'); DROP TABLE x; --\""},
+      {"a\x1a" "b", "`a\x1a" "b`", "\"a\\Zb\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(quote_identifier(c.value), c.identifier);
+    EXPECT_EQ(quote_text(c.value), c.text);
+  }
+  EXPECT_EQ(quote_text(std::string("a\0b", 3)), "\"a\\0b\"");
+}
+
+TEST(ScriptFile, TakesItsNameOnlyWhenClosed) {
+  temp_dir dir;
+  script_file script;
+  std::string err;
+  ASSERT_TRUE(script.open(dir.path() + "/", "iskola", &err)) << err;
+  script.write_line("USE `iskola`;");
+  EXPECT_FALSE(testing::file_exists(dir / "iskola.sql"));
+  ASSERT_TRUE(script.close(&err)) << err;
+  EXPECT_EQ(read_file(dir / "iskola.sql"), "USE `iskola`;\nCOMMIT;\n");
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"iskola.sql"});
+}
+
+TEST(ScriptFile, ReplacesAnEarlierScriptWhenComplete) {
+  temp_dir dir;
+  write_file(dir / "iskola.sql", "old\n");
+  script_file script;
+  std::string err;
+  ASSERT_TRUE(script.open(dir.path() + "/", "iskola", &err));
+  ASSERT_TRUE(script.close(&err));
+  EXPECT_EQ(read_file(dir / "iskola.sql"), "COMMIT;\n");
+}
+
+TEST(ScriptFile, AnUnfinishedScriptLeavesTheEarlierOneAndNoTemporaryFile) {
+  temp_dir dir;
+  write_file(dir / "iskola.sql", "old\n");
+  {
+    script_file script;
+    std::string err;
+    ASSERT_TRUE(script.open(dir.path() + "/", "iskola", &err));
+    script.write_line("CREATE DATABASE `iskola`;");
+  }
+  EXPECT_EQ(read_file(dir / "iskola.sql"), "old\n");
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"iskola.sql"});
+}
+
+TEST(ScriptFile, AFolderThatCannotTakeItNamesThePathAndTheReason) {
+  temp_dir dir;
+  script_file script;
+  std::string err;
+  EXPECT_FALSE(script.open(dir / "nincs/", "x", &err));
+  EXPECT_EQ(err, dir / "nincs/x.sql nem hozható létre (No such file or directory)");
+  EXPECT_FALSE(script.is_open());
+}
+
+}  // namespace
+}  // namespace vornal

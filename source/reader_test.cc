@@ -1,1 +1,200 @@
+#include "source/reader.h"
+
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::temp_dir;
+using testing::write_file;
+using records = std::vector<std::vector<std::string>>;
+
+// UTF-16 bytes of an ASCII-and-Latin text given as UTF-8, with a BOM.
+std::string utf16(const std::string& utf8, bool little_endian) {
+  std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned code;
+    if (c < 0x80) {
+      code = c;
+      i += 1;
+    } else {
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      i += 2;
+    }
+    char low = static_cast<char>(code & 0xFF), high = static_cast<char>(code >> 8);
+    out += little_endian ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+source_table read(const std::string& bytes) {
+  temp_dir dir;
+  write_file(dir / "t.txt", bytes);
+  source_table table;
+  std::string err;
+  EXPECT_TRUE(read_source_table(dir / "t.txt", &table, &err)) << err;
+  return table;
+}
+
+const std::string hungarian_utf8 =
+    "név\tváros\n"
+    "Szőke Tünde\tGyőr\n"
+    "Kovács Ödön\tPécs\n"
+    "Árvíztűrő Éva\tSzékesfehérvár\n"
+    "Bíró Ágnes\tMosonmagyaróvár\n";
+const records hungarian_records = {{"Szőke Tünde", "Győr"},
+                                   {"Kovács Ödön", "Pécs"},
+                                   {"Árvíztűrő Éva", "Székesfehérvár"},
+                                   {"Bíró Ágnes", "Mosonmagyaróvár"}};
+
+TEST(ReadSourceTable, DecodesEveryEncodingFromItsBytes) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", hungarian_utf8},
+      {"UTF-8 with BOM", "\xEF\xBB\xBF" + hungarian_utf8},
+      {"Windows-1250",
+       "n\xE9v\tv\xE1ros\nSz\xF5ke T\xFCnde\tGy\xF5r\nKov\xE1" "cs \xD6" "d\xF6n\tP\xE9" "cs\n"
+       "\xC1rv\xEDzt\xFBr\xF5 \xC9va\tSz\xE9kesfeh\xE9rv\xE1r\n"
+       "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n"},
+  };
+  for (const auto& c : cases) {
+    source_table table = read(c.bytes);
+    EXPECT_EQ(table.mezok, (std::vector<std::string>{"név", "város"})) << c.name;
+    EXPECT_EQ(table.adatok, hungarian_records) << c.name;
+  }
+}
+
+TEST(ReadSourceTable, DecodesUtf16WithByteOrderMark) {
+  const std::string text = "név\tkor\nŐrs\t12\nÉva\t13\n";
+  for (bool little : {true, false}) {
+    // Ő is outside Latin-1; written here as two UTF-16 bytes by hand.
+    std::string bytes = utf16("név\tkor\n", little);
+    bytes += little ? std::string("\x50\x01", 2) : std::string("\x01\x50", 2);
+    bytes += utf16("rs\t12\nÉva\t13\n", little).substr(2);
+    source_table table = read(bytes);
+    EXPECT_EQ(table.mezok, (std::vector<std::string>{"név", "kor"}));
+    EXPECT_EQ(table.adatok, (records{{"Őrs", "12"}, {"Éva", "13"}}));
+  }
+}
+
+TEST(ReadSourceTable, Windows1250PunctuationIsNotReadAsControlCharacters) {
+  // „ and ” (0x84, 0x94) and … (0x85) exist only in Windows-1250.
+  source_table table = read(
+      "c\xEDm\n\x84Sz\xF5ke\x94 \xE9s t\xE1rsai\x85\nA f\xFBz\xF6ld \xF6r\xF6m\n");
+  EXPECT_EQ(table.adatok, (records{{"„Szőke” és társai…"}, {"A fűzöld öröm"}}));
+}
+
+TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> mezok;
+    records adatok;
+  } cases[] = {
+      {"mixed line ends", "a\r\n1\r2\n3\r\n4", {"a"}, {{"1"}, {"2"}, {"3"}, {"4"}}},
+      {"tab at either end keeps the values in place",
+       "a\tb\tc\n\tKiss\t12\n1\tNagy\t\n2\t\t\n",
+       {"a", "b", "c"},
+       {{"", "Kiss", "12"}, {"1", "Nagy", ""}, {"2", "", ""}}},
+      {"spaces at the ends of a line, not inside",
+       "  a\tb \r\n  x \t y  \n",
+       {"a", "b"},
+       {{"x ", " y"}}},
+      {"blank lines are not records",
+       "a\tb\n1\t2\n\n   \n \t \n3\t4\n\n\n",
+       {"a", "b"},
+       {{"1", "2"}, {"3", "4"}}},
+      {"a short record is filled up",
+       "a\tb\tc\n1\n",
+       {"a", "b", "c"},
+       {{"1", "\"\"", "\"\""}}},
+      {"a long record keeps its extra values",
+       "a\n1\t2\t3\n",
+       {"a"},
+       {{"1", "2", "3"}}},
+      {"an empty first line is one nameless field", "\nx\n", {""}, {{"x"}}},
+      {"an empty file is one nameless field", "", {""}, {}},
+      {"quotes stay", "\"a\"\n\"x\"\t\"\"\n", {"\"a\""}, {{"\"x\"", "\"\""}}},
+      {"no-break and other spaces are trimmed at the ends",
+       "a\n\xC2\xA0x\xC2\xA0\xE3\x80\x80\xC2\x85\n", {"a"}, {{"x"}}},
+      {"a zero-width space is text",
+       "a\n\xE2\x80\x8Bx\xE2\x80\x8B\n", {"a"}, {{"\xE2\x80\x8Bx\xE2\x80\x8B"}}},
+  };
+  for (const auto& c : cases) {
+    source_table table = read(c.bytes);
+    EXPECT_EQ(table.mezok, c.mezok) << c.name;
+    EXPECT_EQ(table.adatok, c.adatok) << c.name;
+  }
+}
+
+TEST(ReadSourceTable, LinesAcrossReadChunks) {
+  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary.
+  std::string bytes = "a\n";
+  std::string filler(1000, 'x');
+  while (bytes.size() + filler.size() + 1 < (1u << 20) - 10) bytes += filler + "\n";
+  bytes += std::string((1u << 20) - 1 - bytes.size(), 'y');
+  std::string last_of_first = bytes.substr(bytes.rfind('\n') + 1);
+  bytes += "\r\n";
+  bytes += "z" + std::string((1u << 20) - 2, 'z');  // next boundary inside ő
+  std::string split_letter = "z" + std::string((1u << 20) - 2, 'z') + "ő";
+  bytes += "ő\rvég";
+  source_table table = read(bytes);
+  ASSERT_GE(table.adatok.size(), 3u);
+  EXPECT_EQ(table.adatok[table.adatok.size() - 3][0], last_of_first);
+  EXPECT_EQ(table.adatok[table.adatok.size() - 2][0], split_letter);
+  EXPECT_EQ(table.adatok.back()[0], "vég");
+}
+
+TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
+  temp_dir dir;
+  std::string err;
+  source_table table;
+  EXPECT_FALSE(read_source_table(dir / "nincs.txt", &table, &err));
+  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (No such file or directory)");
+
+  // Detected as UTF-8 from its first lines; line 6 holds a Latin-2 byte.
+  write_file(dir / "rossz.txt", hungarian_utf8 + "Sz\xF5ke\tGy\xF5r\n");
+  EXPECT_FALSE(read_source_table(dir / "rossz.txt", &table, &err));
+  EXPECT_EQ(err, dir / "rossz.txt, 6. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+
+  auto ignore = [](size_t, std::string_view) { return true; };
+  write_file(dir / "csonka.txt", std::string("\xFF\xFE" "a\0\n\0b", 7));
+  EXPECT_FALSE(visit_lines(dir / "csonka.txt", "UTF-16", ignore, &err));
+  EXPECT_EQ(err, dir / "csonka.txt, 2. sor: a bájtok nem érvényesek a(z) UTF-16 kódolásban");
+
+  EXPECT_FALSE(visit_lines(dir / "csonka.txt", "X-NINCS-ILYEN", ignore, &err));
+  EXPECT_EQ(err, dir / "csonka.txt: ismeretlen karakterkódolás (X-NINCS-ILYEN)");
+}
+
+TEST(ReadSourceTable, EncodingsTheDetectorNamesCanBeDecoded) {
+  for (const char* name : {"UTF-8", "ASCII", "UTF-16", "UTF-16LE", "WINDOWS-1250",
+                           "ISO-8859-2", "WINDOWS-1252", "IBM852", "MAC-CENTRALEUROPE",
+                           "UTF-32", "KOI8-R", "SHIFT_JIS", "GB18030", "BIG5",
+                           "EUC-KR", "ISO-2022-JP", "UHC", "EUC-TW", "TIS-620"}) {
+    EXPECT_TRUE(encoding_supported(name)) << name;
+  }
+  EXPECT_FALSE(encoding_supported("X-ISO-10646-UCS-4-3412"));
+}
+
+TEST(TrimLine, WhiteSpaceSetButNeverTabs) {
+  EXPECT_EQ(trim_line(" \t x \t "), "\t x \t");
+  EXPECT_EQ(trim_line("\x0b\x0c\x1c\x1fx\r"), "x");
+  EXPECT_EQ(trim_line("\xE2\x80\xA8x\xE2\x80\xA9"), "x");  // line, paragraph sep.
+  EXPECT_EQ(trim_line("   "), "");
+  EXPECT_TRUE(is_blank_line(" \t\xC2\xA0"));
+  EXPECT_FALSE(is_blank_line("\t0\t"));
+}
+
+TEST(CodePointCount, CountsCharactersNotBytes) {
+  EXPECT_EQ(code_point_count("Árvíztűrő tükörfúrógép"), 22u);
+  EXPECT_EQ(code_point_count(""), 0u);
+  EXPECT_EQ(code_point_count("😀a"), 2u);
+}
+
+}  // namespace
+}  // namespace vornal

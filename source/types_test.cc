@@ -1,1 +1,130 @@
+#include "source/types.h"
+
 #include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+std::string type_of_column(const std::vector<std::string>& values) {
+  type_inference inference(1);
+  for (const std::string& v : values) inference.observe({v});
+  return inference.result()[0].text;
+}
+
+TEST(InferType, CandidateValueGivesTheType) {
+  const struct {
+    std::string candidate;
+    const char* type;
+    type_kind kind;
+  } cases[] = {
+      {"123.45", "FLOAT(5,2)", type_kind::FLOAT},
+      {"3,14", "FLOAT(3,2)", type_kind::FLOAT},
+      {"0,5", "FLOAT(2,1)", type_kind::FLOAT},
+      {".5", "FLOAT(1,1)", type_kind::FLOAT},
+      {"5.", "FLOAT(1,0)", type_kind::FLOAT},
+      {"1234567.89", "DOUBLE(9,2)", type_kind::FLOAT},
+      {"12345678901234,1", "DOUBLE(15,1)", type_kind::FLOAT},
+      {"123456789012345,1", "DECIMAL(16,1)", type_kind::FLOAT},
+      {"12345678901234567890,25", "DECIMAL(22,2)", type_kind::FLOAT},
+      {std::string(70, '9') + ".5", "VARCHAR(72)", type_kind::VARCHAR},
+      {"-1.5", "VARCHAR(4)", type_kind::VARCHAR},
+      {"1.2,3", "VARCHAR(5)", type_kind::VARCHAR},
+      {"2023.05.01", "DATE", type_kind::DATE},
+      {"2023.5.1", "DATE", type_kind::DATE},
+      {"St. John St. 5", "VARCHAR(14)", type_kind::VARCHAR},
+      {"Dr. Kiss B.", "VARCHAR(11)", type_kind::VARCHAR},
+      {"2023.05.01.", "VARCHAR(11)", type_kind::VARCHAR},
+      {"2023..01", "VARCHAR(8)", type_kind::VARCHAR},
+      {"1", "BOOLEAN", type_kind::BOOLEAN},
+      {"01", "BOOLEAN", type_kind::BOOLEAN},
+      {"0", "INT(1)", type_kind::INT},
+      {"007", "INT(3)", type_kind::INT},
+      {"123456789", "INT(9)", type_kind::INT},
+      {"1234567890", "BIGINT(10)", type_kind::BIGINT},
+      {"978963123456789", "BIGINT(15)", type_kind::BIGINT},
+      {"123456789012345678", "BIGINT(18)", type_kind::BIGINT},
+      {"1234567890123456789", "VARCHAR(19)", type_kind::VARCHAR},
+      {"١٢٣", "INT(3)", type_kind::INT},
+      {"-1", "BOOLEAN", type_kind::BOOLEAN},
+      {"-12", "VARCHAR(3)", type_kind::VARCHAR},
+      {"12:30", "TIME", type_kind::TIME},
+      {"12:30:00", "TIME", type_kind::TIME},
+      {"x:y:z", "VARCHAR(5)", type_kind::VARCHAR},
+      {"12:30:", "VARCHAR(6)", type_kind::VARCHAR},
+      {"12:3a", "VARCHAR(5)", type_kind::VARCHAR},
+      {":30", "VARCHAR(3)", type_kind::VARCHAR},
+      {"", "VARCHAR(0)", type_kind::VARCHAR},
+      {"\"\"", "VARCHAR(2)", type_kind::VARCHAR},
+      {"Árvíztűrő", "VARCHAR(9)", type_kind::VARCHAR},
+  };
+  for (const auto& c : cases) {
+    column_type type = infer_type(c.candidate);
+    EXPECT_EQ(type.text, c.type) << "candidate \"" << c.candidate << "\"";
+    EXPECT_EQ(type.kind, c.kind) << "candidate \"" << c.candidate << "\"";
+  }
+}
+
+TEST(InferType, WholeColumns) {
+  const struct {
+    const char* name;
+    std::vector<std::string> values;
+    const char* type;
+  } cases[] = {
+      {"ties: the earliest longest value", {"ab", "12"}, "VARCHAR(2)"},
+      {"ties the other way", {"12", "ab"}, "INT(2)"},
+      {"length in characters, not bytes", {"abcde", "Őrző"}, "VARCHAR(5)"},
+      {"filler is longest", {"a", "\"\"", "b"}, "VARCHAR(2)"},
+      {"decimal comma with shorter text", {"86,5", "125", "n/a"}, "FLOAT(4,1)"},
+      {"digits from every number", {"0,025", "1234,56"}, "FLOAT(7,3)"},
+      {"a point and a comma both count", {"12,5", "1.25"}, "FLOAT(4,2)"},
+      {"a signed number counts its digits", {"-12,5", "13,25"}, "FLOAT(4,2)"},
+      {"a signed candidate is text", {"-12,5", "3,25"}, "VARCHAR(5)"},
+      {"0 and 1", {"1", "0", "1", ""}, "BOOLEAN"},
+      {"-1 and 0", {"-1", "0", "\"\""}, "BOOLEAN"},
+      {"an id column starting at 1", {"1", "2", "3", "9"}, "INT(1)"},
+      {"first record 0", {"0", "1"}, "INT(1)"},
+      {"-1 among other numbers", {"-1", "5"}, "INT(2)"},
+      {"leading zeros beyond a boolean", {"001", "250"}, "INT(3)"},
+      {"001 alone is one", {"001", "1"}, "BOOLEAN"},
+      {"no records", {}, "VARCHAR(255)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(type_of_column(c.values), c.type) << c.name;
+  }
+}
+
+TEST(HasNumberForm, OptionalMinusDigitsOneSeparator) {
+  EXPECT_TRUE(has_number_form("12", "."));
+  EXPECT_TRUE(has_number_form("-12.5", "."));
+  EXPECT_TRUE(has_number_form(".5", "."));
+  EXPECT_TRUE(has_number_form("5.", "."));
+  EXPECT_FALSE(has_number_form("3,14", "."));
+  EXPECT_TRUE(has_number_form("3,14", ".,"));
+  EXPECT_FALSE(has_number_form("-", "."));
+  EXPECT_FALSE(has_number_form("1.2.3", "."));
+  EXPECT_FALSE(has_number_form("+1", "."));
+  EXPECT_FALSE(has_number_form("١", "."));
+  EXPECT_FALSE(has_number_form("1.5", ""));
+}
+
+TEST(Elemzes, ReadsTheFileAndTypesEveryField) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "t.txt",
+                      "id\tnév\tszületett\tátlag\taktív\n"
+                      "1\tSzőke Tünde\t2008.03.15\t4,5\t-1\n"
+                      "2\tKiss Ödön\t2007.11.2\t3,25\t0\n");
+  source_table table;
+  std::vector<column_type> tipus;
+  std::string err;
+  ASSERT_TRUE(elemzes(dir / "t.txt", &table, &tipus, &err)) << err;
+  std::vector<std::string> texts;
+  for (const column_type& t : tipus) texts.push_back(t.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"INT(1)", "VARCHAR(11)", "DATE",
+                                             "FLOAT(3,2)", "BOOLEAN"}));
+  EXPECT_EQ(table.adatok.size(), 2u);
+}
+
+}  // namespace
+}  // namespace vornal

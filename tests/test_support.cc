@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include "console/pass.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +131,22 @@ process_result run_process(const std::vector<std::string>& args,
   waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+dialogue_run run_dialogue(const std::string& answers, const std::string& folder) {
+  scripted_console c(answers);
+  dialogue_run run;
+  pass_hooks hooks;
+  hooks.choose_folder = [&](const std::string&) {
+    folder_choice choice;
+    choice.result = folder.empty() ? folder_choice::cancelled : folder_choice::chosen;
+    choice.path = folder;
+    return choice;
+  };
+  hooks.clear_screen = [&] { ++run.clears; };
+  run.exit_code = run_passes(c.io, hooks);
+  run.output = c.out.str();
+  return run;
 }
 
 process_result run_vornal(const std::string& answers,

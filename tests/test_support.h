@@ -45,6 +45,17 @@ struct scripted_console {
   console io{in, out};
 };
 
+// The outcome of whole passes run in-process.
+struct dialogue_run {
+  int exit_code = -1;
+  std::string output;
+  int clears = 0;  // how often the screen was cleared
+};
+
+// Runs passes in-process with scripted answers; the folder dialog "chooses"
+// `folder` (empty: it is closed without a choice).
+dialogue_run run_dialogue(const std::string& answers, const std::string& folder);
+
 // What a finished child process left.
 struct process_result {
   int exit_code = -1;
