@@ -84,7 +84,7 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
   temp_dir dir;
   write_file(dir / "tanulo.txt", "id\n1\n");
   write_file(dir / "osztaly.txt", "id\n1\n");
-  scripted_console c("\n iskola\niskola\n2\ntanar\ntanulo\ntanulo\nI\n");
+  scripted_console c("\n iskola\n2\ntanar\ntanulo\ntanulo\nI\n");
   conversion_state state;
   ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
             pass_result::completed);

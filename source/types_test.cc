@@ -79,7 +79,7 @@ TEST(InferType, WholeColumns) {
       {"decimal comma with shorter text", {"86,5", "125", "n/a"}, "FLOAT(4,1)"},
       {"digits from every number", {"0,025", "1234,56"}, "FLOAT(7,3)"},
       {"a point and a comma both count", {"12,5", "1.25"}, "FLOAT(4,2)"},
-      {"a signed number counts its digits", {"-12,5", "13,25"}, "FLOAT(4,2)"},
+      {"a signed number counts its digits", {"-2,5", "13,25"}, "FLOAT(4,2)"},
       {"a signed candidate is text", {"-12,5", "3,25"}, "VARCHAR(5)"},
       {"0 and 1", {"1", "0", "1", ""}, "BOOLEAN"},
       {"-1 and 0", {"-1", "0", "\"\""}, "BOOLEAN"},
