@@ -160,4 +160,70 @@ std::string plain(const std::string& output) {
   return std::regex_replace(output, escapes, "");
 }
 
+namespace transcript {
+
+const std::string separator =
+    "-----------------------------------------------------------------------------\n";
+
+std::string banner() {
+  return "\n"
+         "\x1b[37m\x1b[1m\x1b[41m     Digitális kultúra - ADATBÁZIS-KEZELÉS      \x1b[0m\n"
+         "\x1b[37m\x1b[1m\x1b[41m    TXT források konvertálása SQL formátumra    \x1b[0m\n"
+         "\x1b[37m\x1b[1m\x1b[41m         VORNAL - TXT táblák MariaDB-be         \x1b[0m\n"
+         "\n";
+}
+
+std::string setup(const std::vector<std::string>& sources,
+                  const std::string& generated_key_prompts) {
+  std::string out = "\x1b[K Adatbázis neve:  \x1b[34m\x1b[1mMappaválasztás...\x1b[0m\n";
+  out += " Források: ";
+  for (const std::string& name : sources) out += "\x1b[32m\x1b[1m" + name + "\x1b[0m ";
+  out += "\n" + separator;
+  out += "\x1b[K Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) ";
+  out += generated_key_prompts;
+  out += "\x1b[K Kulcsmezők automatikus generálása első mezők alapján? (i/n) ";
+  return out;
+}
+
+std::string table_name_prompt(int n, int count) {
+  std::string prefix = count == 1 ? "T" : std::to_string(n) + ". T";
+  return "\x1b[K \x1b[33m\x1b[41m" + prefix + "ábla neve (txt nélkül):\x1b[0m ";
+}
+
+std::string table_start(const std::string& upper_name) {
+  return separator + "\t\x1b[32m\x1b[1m" + upper_name +
+         "\x1b[0m \x1b[33madattábla/forrásállomány feldolgozása\x1b[0m\n";
+}
+
+std::string generated_key_prompt() {
+  return separator + " Kulcsmező neve: ";
+}
+
+std::string summary(const std::string& upper_name, const std::string& fields,
+                    const std::vector<std::string>& types) {
+  std::string out = separator + " \x1b[32m" + upper_name + "\x1b[0m adatmezői..: \x1b[33m" +
+                    fields + "\x1b[0m\n";
+  out += " \x1b[32m" + upper_name + "\x1b[0m adattípusok: ";
+  for (const std::string& type : types) out += "\x1b[33m" + type + "\x1b[0m,";
+  return out + "\n";
+}
+
+std::string key_count_prompt() {
+  return "\x1b[K Kulcsmezők száma (0/1/2/3/...)? ";
+}
+
+std::string automatic_key(const std::string& field, const std::string& type) {
+  return "\x1b[33m Kulcsmező: \x1b[32m" + field + " (" + type + ")\x1b[0m\n";
+}
+
+std::string relations_question() {
+  return separator + "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ";
+}
+
+std::string again_question() {
+  return separator + "\x1b[37m\x1b[41m Szeretnél még konvertálni valamit? (i/n)\x1b[0m ";
+}
+
+}  // namespace transcript
+
 }  // namespace vornal::testing

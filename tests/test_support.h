@@ -79,6 +79,25 @@ process_result run_vornal(const std::string& answers,
 // removed.
 std::string plain(const std::string& output);
 
+// Pieces of the console transcript, escape sequences included, for tests
+// that compare the whole output of a pass.
+namespace transcript {
+extern const std::string separator;  // with its line end
+std::string banner();
+std::string setup(const std::vector<std::string>& sources,
+                  const std::string& generated_key_prompts);
+// The generated-key table prompt: n of count.
+std::string table_name_prompt(int n, int count);
+std::string table_start(const std::string& upper_name);
+std::string generated_key_prompt();
+std::string summary(const std::string& upper_name, const std::string& fields,
+                    const std::vector<std::string>& types);
+std::string key_count_prompt();
+std::string automatic_key(const std::string& field, const std::string& type);
+std::string relations_question();
+std::string again_question();
+}  // namespace transcript
+
 }  // namespace vornal::testing
 
 #endif  // VORNAL_TESTS_TEST_SUPPORT_H
