@@ -1,1 +1,105 @@
+// The built vornal program, run with piped answers and no graphical session.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::folder_entries;
+using testing::plain;
+using testing::read_file;
+using testing::run_vornal;
+using testing::temp_dir;
+using testing::write_file;
+
+// Links the files of `source` into `dir`: the program reads them in place
+// and writes its script beside the links.
+void link_files(const std::string& source, const temp_dir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(source)) {
+    std::filesystem::create_symlink(entry.path(), dir / entry.path().filename().string());
+  }
+}
+
+TEST(Program, ConvertsTheExampleFolder) {
+  temp_dir dir;
+  link_files(VORNAL_SOURCE_DIR "/examples/iskola", dir);
+  testing::process_result run = run_vornal(
+      "iskola\n" + dir.path() +
+      "\n1\njegy\ni\nsorszam\n1\n1\n"
+      "i\ntanulo\nosztaly\nosztaly\nosztaly\ni\njegy\ntanuloaz\ntanulo\naz\nn\nn\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(read_file(dir / "iskola.sql"),
+            read_file(VORNAL_SOURCE_DIR "/tests/expected/iskola.sql"));
+  EXPECT_EQ(plain(run.output).find("Figyelem"), std::string::npos) << run.output;
+}
+
+TEST(Program, WritesTheScriptExactly) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "kód\tár\r\nA1\t12,5\r\nB2\t\r\n");
+  testing::process_result run =
+      run_vornal("bolt\n" + dir.path() + "\n0\nn\n1\nkód\nn\nn\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_file(dir / "bolt.sql"),
+            "SET NAMES utf8mb4;\n"
+            "CREATE DATABASE `bolt`;\n"
+            "USE `bolt`;\n"
+            "CREATE TABLE `adat` (\n"
+            "`kód` VARCHAR(2) COLLATE utf8mb4_hungarian_ci DEFAULT NULL,\n"
+            "`ár` FLOAT(3,1)\n"
+            ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;\n"
+            "INSERT INTO `adat` (`kód`,`ár`) VALUES\n"
+            "(\"A1\",12.5),\n"
+            "(\"B2\",NULL);\n"
+            "ALTER TABLE `adat`\n"
+            "ADD PRIMARY KEY (`kód`);\n"
+            "COMMIT;\n");
+  EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"adat.txt", "bolt.sql"}));
+}
+
+TEST(Program, EndOfInputAbandonsThePassAndKeepsTheEarlierScript) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "a\n1\n");
+  write_file(dir / "bolt.sql", "earlier\n");
+  testing::process_result run = run_vornal("bolt\n" + dir.path() + "\n0\ni\n");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("\x1b[K Kulcsmezők száma (0/1/2/3/...)? \n A bemenet véget ért...\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(read_file(dir / "bolt.sql"), "earlier\n");
+  EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"adat.txt", "bolt.sql"}));
+}
+
+TEST(Program, AFolderThatCannotBeWrittenIsReported) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "a\n1\n");
+  chmod(dir.path().c_str(), 0555);
+  std::vector<std::string> command = {VORNAL_BINARY};
+  temp_dir bin;
+  if (geteuid() == 0) {
+    // root writes anywhere: run the program as nobody, from a copy it can
+    // reach.
+    chmod(bin.path().c_str(), 0755);
+    std::filesystem::copy_file(VORNAL_BINARY, bin / "vornal");
+    chmod((bin / "vornal").c_str(), 0755);
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+               bin / "vornal"};
+  }
+  testing::process_result run = testing::run_process(
+      command, "bolt\n" + dir.path() + "\nn\n", "/", {{"TERM", "dumb"}},
+      {"DISPLAY", "WAYLAND_DISPLAY"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find(" Hiba: " + dir.path() +
+                            "/bolt.sql nem hozható létre (Permission denied)\n" +
+                            testing::transcript::again_question()),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"});
+}
+
+}  // namespace
+}  // namespace vornal
