@@ -1,1 +1,364 @@
+// Every generated script imported into a real MariaDB server: no error, no
+// warning, every table with all its records, every value as in the source.
+//
+// The server is private to the test run (see tests/mariadb_server.sh); its
+// socket comes in VORNAL_MARIADB_SOCKET.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "script/setup.h"
+#include "script/writer.h"
+#include "source/reader.h"
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::process_result;
+using testing::run_process;
+using testing::temp_dir;
+using testing::write_file;
+
+struct relation {
+  std::string child, foreign_key, parent, key;  // tables as file names without .txt
+};
+
+struct data_set {
+  std::string name;
+  std::string folder;
+  std::vector<relation> relations;
+};
+
+std::string socket_path() {
+  const char* socket = std::getenv("VORNAL_MARIADB_SOCKET");
+  return socket == nullptr ? "" : socket;
+}
+
+// Runs the mariadb client the way a user would: C locale, no character set
+// option, warnings shown.
+process_result mariadb(const std::string& input, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> args = {"/usr/bin/mariadb", "--no-defaults",
+                                   "--socket=" + socket_path(), "--user=root"};
+  args.insert(args.end(), options.begin(), options.end());
+  return run_process(args, input, "", {{"LANG", "C"}}, {"LC_ALL", "LC_CTYPE", "LANGUAGE"});
+}
+
+// The rows of a query, each a list of fields (tab-separated, raw output).
+std::vector<std::vector<std::string>> query(const std::string& sql) {
+  // Read back in UTF-8; the import itself runs with no character set option.
+  process_result result = mariadb(
+      sql, {"--batch", "--raw", "--skip-column-names", "--default-character-set=utf8mb4"});
+  EXPECT_EQ(result.exit_code, 0) << sql << "\n" << result.output;
+  std::vector<std::vector<std::string>> rows;
+  size_t start = 0;
+  while (start < result.output.size()) {
+    size_t end = result.output.find('\n', start);
+    if (end == std::string::npos) end = result.output.size();
+    std::string line = result.output.substr(start, end - start);
+    std::vector<std::string> fields;
+    size_t field_start = 0;
+    for (;;) {
+      size_t tab = line.find('\t', field_start);
+      fields.push_back(line.substr(field_start, tab - field_start));
+      if (tab == std::string::npos) break;
+      field_start = tab + 1;
+    }
+    rows.push_back(fields);
+    start = end + 1;
+  }
+  return rows;
+}
+
+std::string sql_text(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+// A value in the form both sides are compared in: NULL, whole numbers in
+// decimal, decimals rounded to the column's scale, dates and times padded.
+std::string canonical(const std::string& data_type, int scale, std::string value) {
+  if (value == "NULL") return value;
+  if (data_type == "int" || data_type == "bigint" || data_type == "tinyint") {
+    return std::to_string(std::stoll(value));
+  }
+  if (data_type == "float" || data_type == "double" || data_type == "decimal") {
+    std::replace(value.begin(), value.end(), ',', '.');
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", scale, std::stold(value));
+    return buffer;
+  }
+  if (data_type == "date") {
+    int y = 0, m = 0, d = 0;
+    std::replace(value.begin(), value.end(), '.', '-');
+    std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
+    return buffer;
+  }
+  if (data_type == "time") {
+    int h = 0, m = 0, s = 0;
+    std::sscanf(value.c_str(), "%d:%d:%d", &h, &m, &s);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", h, m, s);
+    return buffer;
+  }
+  return value;
+}
+
+// Links the data set's files into `dir` (read in place, through the links);
+// a file ending in .TXT is linked as .txt so that it is a source.
+std::vector<std::string> link_sources(const data_set& set, const temp_dir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(set.folder)) {
+    std::string name = entry.path().filename().string();
+    size_t upper = name.rfind(".TXT");
+    if (upper != std::string::npos && upper + 4 == name.size()) name.replace(upper, 4, ".txt");
+    fs::create_symlink(fs::absolute(entry.path()), dir / name);
+    if (name.find(".txt") != std::string::npos) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whether the first field can be a primary key: no empty value, no repeat.
+bool first_field_is_key(const source_table& table) {
+  std::set<std::string> seen;
+  for (const auto& record : table.adatok) {
+    const std::string& v = record[0];
+    if (v.empty() || v == filler_value || !seen.insert(v).second) return false;
+  }
+  return !table.adatok.empty();
+}
+
+void round_trip(const data_set& set) {
+  SCOPED_TRACE(set.name);
+  temp_dir dir;
+  std::vector<std::string> files = link_sources(set, dir);
+  std::string database = "rt_" + set.name;
+
+  std::map<std::string, source_table> sources;
+  std::string answers = database + "\n" + dir.path() + "\n0\ni\n";
+  for (const std::string& file : files) {
+    std::string err;
+    ASSERT_TRUE(read_source_table(dir / file, &sources[file], &err)) << err;
+    answers += first_field_is_key(sources[file]) ? "1\n" : "0\n";
+  }
+  if (set.relations.empty()) {
+    answers += "n\n";
+  } else {
+    answers += "i\n";
+    for (size_t i = 0; i < set.relations.size(); ++i) {
+      const relation& r = set.relations[i];
+      answers += r.child + "\n" + r.foreign_key + "\n" + r.parent + "\n" + r.key + "\n";
+      answers += i + 1 < set.relations.size() ? "i\n" : "n\n";
+    }
+  }
+  answers += "n\n";
+  process_result run = testing::run_vornal(answers);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(testing::plain(run.output).find("Figyelem"), std::string::npos)
+      << testing::plain(run.output);
+
+  std::string script = testing::read_file(dir / (database + ".sql"));
+  ASSERT_FALSE(script.empty());
+  mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  process_result import = mariadb(script, {"--show-warnings"});
+  EXPECT_EQ(import.exit_code, 0) << import.output;
+  EXPECT_EQ(import.output, "") << "the import printed errors or warnings";
+
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string table = table_name_of(file);
+    const source_table& source = sources[file];
+    auto columns = query(
+        "SELECT COLUMN_NAME, DATA_TYPE, IFNULL(NUMERIC_SCALE, 0) FROM "
+        "information_schema.COLUMNS WHERE TABLE_SCHEMA = " + sql_text(database) +
+        " AND TABLE_NAME = " + sql_text(table) + " ORDER BY ORDINAL_POSITION");
+    ASSERT_EQ(columns.size(), source.mezok.size());
+    std::string select;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      EXPECT_EQ(columns[i][0], source.mezok[i]);
+      std::string column = quote_identifier(columns[i][0]);
+      select += std::string(i ? "," : "") + "IFNULL(CONCAT('=', " + column + "), 'NULL')";
+    }
+    auto rows = query("SELECT " + select + " FROM `" + database + "`.`" + table + "`");
+    auto count = query("SELECT COUNT(*) FROM `" + database + "`.`" + table + "`");
+    EXPECT_EQ(count[0][0], std::to_string(source.adatok.size()));
+
+    std::vector<std::string> expected, actual;
+    for (const auto& record : source.adatok) {
+      std::string row;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        std::string v = record[i];
+        if (v.empty() || v == filler_value) v = "NULL";
+        row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
+      }
+      expected.push_back(row);
+    }
+    for (const auto& fields : rows) {
+      std::string row;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        std::string v = fields[i] == "NULL" ? "NULL" : fields[i].substr(1);
+        row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
+      }
+      actual.push_back(row);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    EXPECT_TRUE(mismatch.first == expected.end() && mismatch.second == actual.end())
+        << "first difference: source "
+        << (mismatch.first == expected.end() ? "(none)" : *mismatch.first)
+        << " / database "
+        << (mismatch.second == actual.end() ? "(none)" : *mismatch.second);
+  }
+}
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (socket_path().empty()) GTEST_SKIP() << "no MariaDB server for this run";
+  }
+};
+
+const std::string realdata = VORNAL_REALDATA_DIR;
+
+TEST_F(RoundTrip, RealExamTables) {
+  const std::map<std::string, std::vector<relation>> relations = {
+      {"2007maj_emelt_mozimusor",
+       {{"hely", "fkod", "film", "fkod"}, {"hely", "moziazon", "mozi", "moziazon"}}},
+      {"2008okt_emelt_forma1", {{"eredmeny", "pilotaaz", "pilota", "az"}}},
+      {"2009maj_kozep_utazas", {{"szalloda", "\"helyseg_az\"", "helyseg", "\"az\""}}},
+      {"2010okt_emelt_forint",
+       {{"akod", "ermeid", "erme", "ermeid"},
+        {"akod", "femid", "anyag", "femid"},
+        {"tkod", "ermeid", "erme", "ermeid"},
+        {"tkod", "tervezoid", "tervezo", "tid"}}},
+      {"2014maj_kozep_utasfelmeres",
+       {{"utazas", "honnan", "megallo", "nev"}, {"utazas", "hova", "megallo", "nev"}}},
+      {"2015okt_emelt_hangosfilmek",
+       {{"feladat", "filmid", "film", "id"}, {"feladat", "szemelyid", "szemely", "id"}}},
+      {"2017maj_kozep_mindentudas",
+       {{"kapcsolo", "tudosid", "tudos", "id"}, {"kapcsolo", "eloadasid", "eloadas", "id"}}},
+      {"2020maj_emelt_akademikusok", {{"tagsag", "tagid", "tag", "id"}}},
+      {"2021maj_emelt_top2000",
+       {{"dalok", "eloadoid", "eloadok", "eloadoid"}, {"lista", "dalid", "dalok", "dalid"}}},
+      {"2021okt_emelt_tavak",
+       {{"helykapcs", "allovizid", "alloviz", "id"},
+        {"helykapcs", "gpsid", "telepulesgps", "id"}}},
+      {"2022maj_emelt_vasutvonalak",
+       {{"hely", "vonalid", "vonal", "id"}, {"hely", "allomasid", "allomas", "id"}}},
+      {"2022okt_kozep_thorma", {{"kepek", "fazon", "festok", "azon"}}},
+      {"2024maj_kozep_foldrenges", {{"naplo", "telepid", "telepules", "id"}}},
+      {"2024okt_kozep_erettsegi",
+       {{"vizsgak", "\"vizsgazoid\"", "vizsgazo", "\"id\""},
+        {"vizsgak", "\"tanarid\"", "tanar", "\"id\""}}},
+  };
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(realdata)) {
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  }
+  std::sort(folders.begin(), folders.end());
+  ASSERT_FALSE(folders.empty()) << "no data sets in " << realdata;
+  for (const std::string& folder : folders) {
+    // Each data set twice: plain tables, then with its relationships.
+    round_trip({folder, realdata + "/" + folder, {}});
+    auto it = relations.find(folder);
+    if (it != relations.end()) round_trip({folder + "_fk", realdata + "/" + folder, it->second});
+  }
+}
+
+TEST_F(RoundTrip, ExampleFolder) {
+  round_trip({"iskola", VORNAL_SOURCE_DIR "/examples/iskola",
+              {{"tanulo", "osztaly", "osztaly", "osztaly"},
+               {"jegy", "tanuloaz", "tanulo", "az"}}});
+}
+
+// Small tables written by the test for what real data rarely shows at once.
+void write_edge_cases(const temp_dir& dir) {
+  write_file(dir / "szoveg.txt",
+             "az\tszöveg\tmegjegyzés\n"
+             "1\tSzőke \"Tünde\" és O'Brien\tC:\\mappa\\fájl\n"
+             "2\t`x`); DROP TABLE szoveg; --\t  belső  szóközök  \n"
+             "3\tÁrvíztűrő tükörfúrógép 😀\t\"\"\n"
+             "4\t\\N\tNULL\n");
+  write_file(dir / "szamok.txt",
+             "az\tisbn\tterulet\tnagy\tpontos\tjelzo\teltolas\telozo\n"
+             "1\t9789631234567\t0,025\t1234567,89\t12345678901234567,5\t-1\t-5\t\n"
+             "2\t9789639876543\t1234,56\t0,5\t1,25\t0\t17\t1\n"
+             "3\t9780000000001\t\t\t\t\t-12\t2\n"
+             "9\t9781111111111\t12\t-3,5\t0\t-1\t100\t3\n");
+  write_file(dir / "idok.txt",
+             "nap\tkezdes\tvege\n"
+             "2023.5.1\t5:12\t12:30:45\n"
+             "2024.02.29\t23:59\t\n"
+             "\t\t0:00:00\n");
+  write_file(dir / "ures.txt", "első\tmásodik\n");
+  // UTF-16, little-endian, with a byte-order mark: "név\tpont\nŐrs\t3\n".
+  write_file(dir / "utf16.txt",
+             std::string("\xFF\xFEn\0\xE9\0v\0\t\0p\0o\0n\0t\0\n\0P\x01r\0s\0\t\0" "3\0\n\0",
+                         34));
+  write_file(dir / "win1250.txt",
+             "c\xEDm\tdb\r\n\x84Sz\xF5ke\x94 \xE9s t\xE1rsai\x85\t3\r\n"
+             "F\xFBz\xF6ld \xF6r\xF6m\t12\r\n");
+  write_file(dir / "tabok.txt",
+             "a\tb\tc\n\tközép\tvég\n\n1\t\t\n   \n2\n3\t4\t5\t6\n\n");
+  write_file(dir / "mezonev.txt", "a`b\tÉv\n1\t2\n");
+  std::string long_table = "az\thosszu\tkozepes1\tkozepes2\n";
+  for (int i = 1; i <= 3000; ++i) {
+    long_table += std::to_string(i) + "\t" + (i == 7 ? std::string(17000, 'h') : "rövid") +
+                  "\t" + std::string(9000 - (i % 5), 'k') + "ő\t" +
+                  std::string(300, 'm') + "\n";
+  }
+  write_file(dir / "hosszu.txt", long_table);
+}
+
+TEST_F(RoundTrip, EdgeCases) {
+  temp_dir fixtures;
+  write_edge_cases(fixtures);
+  round_trip({"edge", fixtures.path(), {{"szamok", "elozo", "szamok", "az"}}});
+}
+
+// What the type inference cannot hold by design (the type follows from the
+// longest value): the tool warns, and MariaDB refuses the script.
+TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
+  const struct {
+    const char* table;
+    const char* warning;
+  } cases[] = {
+      {"ertek\n12,5\nn/a\n",
+       " Figyelem: a(z) `ertek` mező 1 értéke nem illik a(z) FLOAT(3,1) típushoz (az első: "
+       "\"n/a\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"kor\n123\nx\n",
+       " Figyelem: a(z) `kor` mező 1 értéke nem illik a(z) INT(3) típushoz (az első: "
+       "\"x\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"nap\n2023.02.30\n",
+       " Figyelem: a(z) `nap` mező 1 értéke nem illik a(z) DATE típushoz (az első: "
+       "\"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.table);
+    std::string database = "limit_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
+    process_result import = mariadb(testing::read_file(dir / (database + ".sql")));
+    EXPECT_NE(import.exit_code, 0) << c.table;
+    EXPECT_NE(import.output.find("ERROR"), std::string::npos) << import.output;
+  }
+}
+
+}  // namespace
+}  // namespace vornal
