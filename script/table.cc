@@ -23,26 +23,13 @@ bool is_null_form(std::string_view value) {
   return value.empty() || value == filler_value;
 }
 
-bool parse_number(std::string_view digits, long* value) {
-  if (digits.empty() || digits.size() > 9) return false;
-  long n = 0;
-  for (char c : digits) n = n * 10 + (c - '0');
-  *value = n;
-  return true;
-}
-
 // Three digit groups that name a real calendar day (month and day 0 pass,
 // as MariaDB takes them).
 bool is_calendar_date(std::string_view value) {
-  if (!is_digit_groups(value, '.', 3)) return false;
-  size_t first = value.find('.');
-  size_t second = value.find('.', first + 1);
-  long year, month, day;
-  if (!parse_number(value.substr(0, first), &year) ||
-      !parse_number(value.substr(first + 1, second - first - 1), &month) ||
-      !parse_number(value.substr(second + 1), &day)) {
-    return false;
-  }
+  long g[3];
+  int count = 0;
+  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
+  long year = g[0], month = g[1], day = g[2];
   if (year > 9999 || month > 12 || day > 31) return false;
   if (month == 0 || day == 0) return true;
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,27 +41,21 @@ bool is_calendar_date(std::string_view value) {
 // Two or three digit groups separated by colons, minutes and seconds below
 // 60, hours within TIME's range.
 bool is_clock_time(std::string_view value) {
-  int groups = static_cast<int>(std::count(value.begin(), value.end(), ':')) + 1;
-  if (groups < 2 || groups > 3 || !is_digit_groups(value, ':', groups)) {
-    return false;
+  long g[3];
+  int count = 0;
+  if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
+  for (int i = 1; i < count; ++i) {
+    if (g[i] > 59) return false;
   }
-  size_t start = 0;
-  for (int g = 0; g < groups; ++g) {
-    size_t end = value.find(':', start);
-    long n;
-    if (!parse_number(value.substr(start, end - start), &n)) return false;
-    if (g == 0 ? n > 838 : n > 59) return false;
-    start = end + 1;
-  }
-  return true;
+  return g[0] <= 838;
 }
 
-void append_number(std::string_view value, std::string* out) {
-  if (has_number_form(value, ".")) {
-    out->append(value);
-  } else {
-    append_quoted_text(value, out);
-  }
+// The value with every `from` replaced by `to`, quoted, appended.
+void append_quoted_replaced(std::string_view value, char from, char to,
+                            std::string* out) {
+  size_t at = out->size();
+  append_quoted_text(value, out);
+  std::replace(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), from, to);
 }
 
 size_t varchar_length(const column_type& type) {
@@ -241,13 +222,11 @@ bool append_value(const column_type& type, std::string_view value,
     out->append("NULL");
     return true;
   }
+  number_shape shape;
   switch (type.kind) {
-    case type_kind::DATE: {
-      std::string dashed(value);
-      std::replace(dashed.begin(), dashed.end(), '.', '-');
-      append_quoted_text(dashed, out);
+    case type_kind::DATE:
+      append_quoted_replaced(value, '.', '-', out);
       return is_calendar_date(value);
-    }
     case type_kind::TIME:
       append_quoted_text(value, out);
       return is_clock_time(value);
@@ -255,21 +234,26 @@ bool append_value(const column_type& type, std::string_view value,
       append_quoted_text(value, out);
       return true;
     case type_kind::FLOAT: {
-      if (value.find(',') == std::string_view::npos) {
-        append_number(value, out);
-        return has_number_form(value, ".");
+      // A comma is written as a point, in a number and in text alike.
+      if (!read_number_shape(value, &shape)) {
+        append_quoted_replaced(value, ',', '.', out);
+        return false;
       }
-      std::string pointed(value);
-      std::replace(pointed.begin(), pointed.end(), ',', '.');
-      append_number(pointed, out);
-      return has_number_form(pointed, ".");
+      size_t at = out->size();
+      out->append(value);
+      if (shape.separator == ',') (*out)[at + shape.integer_digits + (value[0] == '-')] = '.';
+      return true;
     }
     case type_kind::INT:
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
-      append_number(value, out);
+      if (!read_number_shape(value, &shape) || shape.separator == ',') {
+        append_quoted_text(value, out);
+        return false;
+      }
+      out->append(value);
       // A fraction would be rounded away.
-      return has_number_form(value, "");
+      return shape.separator == 0;
   }
   return true;
 }

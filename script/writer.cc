@@ -80,8 +80,9 @@ bool script_file::open(const std::string& hely, const std::string& database,
     temporary_path_.clear();
     return false;
   }
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
   write_error_ = 0;
+  buffer_.clear();
+  buffer_.reserve(buffer_size + (1 << 16));
   return true;
 }
 
@@ -90,10 +91,16 @@ std::string_view script_file::line_end() {
 }
 
 void script_file::write(std::string_view text) {
-  if (file_ == nullptr || write_error_ != 0 || text.empty()) return;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+  buffer_.append(text);
+  if (buffer_.size() >= buffer_size) flush_buffer();
+}
+
+void script_file::flush_buffer() {
+  if (file_ != nullptr && write_error_ == 0 && !buffer_.empty() &&
+      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
     write_error_ = errno != 0 ? errno : EIO;
   }
+  buffer_.clear();
 }
 
 void script_file::end_line() {
@@ -111,6 +118,7 @@ bool script_file::close(std::string* err) {
     return false;
   }
   write_line("COMMIT;");
+  flush_buffer();
   if (write_error_ == 0 && std::fflush(file_) != 0) write_error_ = errno;
   int close_result = std::fclose(file_);
   file_ = nullptr;
@@ -132,6 +140,7 @@ bool script_file::close(std::string* err) {
 }
 
 void script_file::discard() {
+  buffer_.clear();
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
@@ -152,23 +161,39 @@ std::string quote_identifier(std::string_view name) {
   return quoted;
 }
 
+namespace {
+
+// The escape of each byte that needs one, or nothing.
+struct escape_table {
+  const char* escape[256] = {};
+  constexpr escape_table() {
+    escape[static_cast<unsigned char>('\\')] = "\\\\";
+    escape[static_cast<unsigned char>('"')] = "\\\"";
+    escape[0] = "\\0";
+    escape[26] = "\\Z";
+  }
+};
+constexpr escape_table escapes;
+
+}  // namespace
+
 void append_quoted_text(std::string_view value, std::string* out) {
   out->push_back('"');
-  size_t start = 0;
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char* escape = nullptr;
-    switch (value[i]) {
-      case '\\': escape = "\\\\"; break;
-      case '"': escape = "\\\""; break;
-      case '\0': escape = "\\0"; break;
-      case '\x1a': escape = "\\Z"; break;
-      default: continue;
+  // Most values need no escape: one look at every byte, then one append.
+  bool plain = true;
+  for (char c : value) plain &= escapes.escape[static_cast<unsigned char>(c)] == nullptr;
+  if (plain) {
+    out->append(value);
+  } else {
+    for (char c : value) {
+      const char* escape = escapes.escape[static_cast<unsigned char>(c)];
+      if (escape != nullptr) {
+        out->append(escape);
+      } else {
+        out->push_back(c);
+      }
     }
-    out->append(value.data() + start, i - start);
-    out->append(escape);
-    start = i + 1;
   }
-  out->append(value.data() + start, value.size() - start);
   out->push_back('"');
 }
 

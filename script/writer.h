@@ -47,7 +47,12 @@ class script_file {
   void discard();
 
  private:
+  // Lines are gathered and written in blocks of about this size.
+  static constexpr size_t buffer_size = 1 << 20;
+  void flush_buffer();
+
   std::FILE* file_ = nullptr;
+  std::string buffer_;
   std::string path_;
   std::string temporary_path_;
   int write_error_ = 0;

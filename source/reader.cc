@@ -6,6 +6,10 @@
 #include <unicode/utf8.h>
 #include <uchardet.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -114,142 +118,61 @@ converter_ptr open_converter(const std::string& encoding) {
   return converter;
 }
 
-// Splits decoded UTF-8 text, fed in chunks, into lines. LF, CR LF and a lone
-// CR each end a line; a line is passed on without its line end. A byte-order
-// mark at the very start is dropped.
-class line_splitter {
- public:
-  explicit line_splitter(
-      const std::function<bool(size_t, std::string_view)>& on_line)
-      : on_line_(on_line) {}
-
-  // Feeds the next piece of text; false when the consumer asked to stop.
-  bool feed(const char* data, size_t size) {
-    if (at_start_ && size > 0) {
-      at_start_ = false;
-      if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        data += 3;
-        size -= 3;
-      }
+// Bit i set for each of the `n` (at most 64) bytes from `p` that the line
+// scanner must look at: tab, LF, CR and, when `high`, bytes from 0x80.
+uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
+#if defined(__SSE2__)
+  if (n == 64) {
+    uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      __m128i m = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+          _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+      uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(m));
+      if (high) bits |= static_cast<uint32_t>(_mm_movemask_epi8(v));
+      mask |= bits << (16 * k);
     }
-    const char* end = data + size;
-    const char* p = data;
-    if (after_cr_ && p < end) {
-      after_cr_ = false;
-      if (*p == '\n') ++p;
-    }
-    while (p < end) {
-      const char* stop = find_line_end(p, end);
-      if (stop == end) {
-        pending_.append(p, static_cast<size_t>(end - p));
-        break;
-      }
-      bool go_on;
-      if (pending_.empty()) {
-        go_on = emit(std::string_view(p, static_cast<size_t>(stop - p)));
-      } else {
-        pending_.append(p, static_cast<size_t>(stop - p));
-        go_on = emit(pending_);
-        pending_.clear();
-      }
-      if (!go_on) return false;
-      p = stop + 1;
-      if (*stop == '\r') {
-        if (p == end) {
-          after_cr_ = true;
-        } else if (*p == '\n') {
-          ++p;
-        }
-      }
-    }
-    return true;
+    return mask;
   }
-
-  // Ends the text: a last line without a line end is passed on.
-  bool finish() {
-    if (pending_.empty()) return true;
-    bool go_on = emit(pending_);
-    pending_.clear();
-    return go_on;
+#endif
+  uint64_t mask = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = p[i];
+    if (c == '\t' || c == '\n' || c == '\r' || (high && c >= 0x80)) {
+      mask |= uint64_t{1} << i;
+    }
   }
+  return mask;
+}
 
-  // The number of the line now being read (the lines passed on, plus one).
-  size_t current_line() const { return lines_ + 1; }
-
- private:
-  static const char* find_line_end(const char* p, const char* end) {
-    for (; p < end; ++p) {
-      if (*p == '\n' || *p == '\r') return p;
-    }
-    return end;
+// The length of a valid UTF-8 sequence starting with the lead byte `c` at
+// `p`, 0 when it is not valid, or -1 when `end` cuts it short. Overlong
+// forms, surrogates and code points above U+10FFFF are not valid.
+int utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  unsigned char c = *p;
+  int length;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
   }
-
-  bool emit(std::string_view line) {
-    ++lines_;
-    return on_line_(lines_, line);
+  for (int k = 1; k < length; ++k) {
+    if (p + k >= end) return -1;
+    unsigned char next = p[k];
+    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
   }
-
-  const std::function<bool(size_t, std::string_view)>& on_line_;
-  std::string pending_;
-  size_t lines_ = 0;
-  bool at_start_ = true;
-  bool after_cr_ = false;
-};
-
-enum class utf8_scan { valid, incomplete, invalid };
-
-// Checks UTF-8 from `data`; sets `*valid_end` to the end of the longest
-// valid prefix. Overlong forms, surrogates and code points above U+10FFFF
-// are invalid. `incomplete` means the text ends inside a sequence.
-utf8_scan scan_utf8(const unsigned char* data, size_t size, size_t* valid_end) {
-  size_t i = 0;
-  while (i < size) {
-    // Eight ASCII bytes at a time.
-    while (i + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      i += 8;
-    }
-    if (i >= size) break;
-    unsigned char c = data[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      *valid_end = i;
-      return utf8_scan::invalid;
-    }
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= size) {
-        *valid_end = i;
-        return utf8_scan::incomplete;
-      }
-      unsigned char next = data[i + k];
-      unsigned char lo = k == 1 ? low : 0x80;
-      unsigned char hi = k == 1 ? high : 0xBF;
-      if (next < lo || next > hi) {
-        *valid_end = i;
-        return utf8_scan::invalid;
-      }
-    }
-    i += length;
-  }
-  *valid_end = size;
-  return utf8_scan::valid;
+  return length;
 }
 
 std::string invalid_bytes_message(const std::string& path, size_t line,
@@ -260,38 +183,9 @@ std::string invalid_bytes_message(const std::string& path, size_t line,
          " kódolásban";
 }
 
-bool visit_utf8_lines(std::FILE* file, const std::string& path,
-                      const std::string& encoding, line_splitter& splitter,
-                      std::string* err) {
-  std::vector<char> buffer(chunk_size + 4);
-  size_t carried = 0;
-  for (;;) {
-    size_t got = 0;
-    if (!read_chunk(file, path, buffer.data() + carried, chunk_size, &got,
-                    err)) {
-      return false;
-    }
-    size_t size = carried + got;
-    bool at_end = got == 0;
-    size_t valid_end = 0;
-    utf8_scan scan = scan_utf8(
-        reinterpret_cast<const unsigned char*>(buffer.data()), size,
-        &valid_end);
-    if (!splitter.feed(buffer.data(), valid_end)) return true;
-    if (scan == utf8_scan::invalid ||
-        (scan == utf8_scan::incomplete && at_end)) {
-      *err = invalid_bytes_message(path, splitter.current_line(), encoding);
-      return false;
-    }
-    carried = size - valid_end;
-    std::memmove(buffer.data(), buffer.data() + valid_end, carried);
-    if (at_end) return splitter.finish(), true;
-  }
-}
-
 // Appends UTF-16 text as UTF-8. ICU hands over only well-formed text here:
 // the converter stops on anything it cannot decode.
-void append_utf8(const UChar* text, int32_t length, std::string* out) {
+void append_utf8(const UChar* text, int32_t length, std::vector<char>* out) {
   int32_t i = 0;
   while (i < length) {
     UChar32 c;
@@ -299,61 +193,181 @@ void append_utf8(const UChar* text, int32_t length, std::string* out) {
     char bytes[4];
     int32_t n = 0;
     U8_APPEND_UNSAFE(bytes, n, c);
-    out->append(bytes, static_cast<size_t>(n));
-  }
-}
-
-bool visit_converted_lines(std::FILE* file, const std::string& path,
-                           const std::string& encoding,
-                           UConverter* converter, line_splitter& splitter,
-                           std::string* err) {
-  std::vector<char> input(chunk_size);
-  std::vector<UChar> decoded(chunk_size);
-  std::string utf8;
-  for (;;) {
-    size_t got = 0;
-    if (!read_chunk(file, path, input.data(), input.size(), &got, err)) {
-      return false;
-    }
-    bool at_end = got == 0;
-    const char* source = input.data();
-    const char* source_end = input.data() + got;
-    for (;;) {
-      UChar* target = decoded.data();
-      UErrorCode status = U_ZERO_ERROR;
-      ucnv_toUnicode(converter, &target, decoded.data() + decoded.size(),
-                     &source, source_end, nullptr, at_end, &status);
-      utf8.clear();
-      append_utf8(decoded.data(), static_cast<int32_t>(target - decoded.data()),
-                  &utf8);
-      if (!splitter.feed(utf8.data(), utf8.size())) return true;
-      if (status == U_BUFFER_OVERFLOW_ERROR) continue;
-      if (U_FAILURE(status)) {
-        *err = invalid_bytes_message(path, splitter.current_line(), encoding);
-        return false;
-      }
-      break;
-    }
-    if (at_end) return splitter.finish(), true;
-  }
-}
-
-void split_at_tabs(std::string_view line, std::vector<std::string_view>* out) {
-  out->clear();
-  size_t start = 0;
-  for (;;) {
-    const void* tab = std::memchr(line.data() + start, '\t', line.size() - start);
-    if (tab == nullptr) {
-      out->push_back(line.substr(start));
-      return;
-    }
-    size_t at = static_cast<size_t>(static_cast<const char*>(tab) - line.data());
-    out->push_back(line.substr(start, at - start));
-    start = at + 1;
+    out->insert(out->end(), bytes, bytes + n);
   }
 }
 
 }  // namespace
+
+line_source::~line_source() {
+  if (file_ != nullptr) std::fclose(file_);
+  if (converter_ != nullptr) ucnv_close(converter_);
+}
+
+bool line_source::open(const std::string& path, const std::string& encoding,
+                       std::string* err) {
+  path_ = path;
+  encoding_ = encoding;
+  if (!is_utf8_name(encoding)) {
+    converter_ = open_converter(encoding).release();
+    if (converter_ == nullptr) {
+      *err = path + ": ismeretlen karakterkódolás (" + encoding + ")";
+      return false;
+    }
+  }
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) {
+    *err = path + ": nem olvasható (" + system_reason(errno) + ")";
+    return false;
+  }
+  text_.resize(chunk_size);
+  return true;
+}
+
+void line_source::fail(std::string* err) const {
+  *err = invalid_bytes_message(path_, number_ + 1, encoding_);
+}
+
+// Moves the unfinished line to the front of the buffer and appends the next
+// piece of the file, decoded. Grows the buffer only for a line longer than
+// it.
+bool line_source::fill(std::string* err) {
+  size_t keep = size_ - start_;
+  std::memmove(text_.data(), text_.data() + start_, keep);
+  scanned_ -= start_;
+  start_ = 0;
+  size_ = keep;
+  if (text_.size() - size_ < chunk_size / 2) text_.resize(text_.size() * 2);
+  if (converter_ == nullptr) {
+    size_t got = 0;
+    if (!read_chunk(file_, path_, text_.data() + size_, text_.size() - size_,
+                    &got, err)) {
+      return false;
+    }
+    size_ += got;
+    end_of_file_ = got == 0;
+    return true;
+  }
+  raw_.resize(chunk_size / 4);
+  size_t got = 0;
+  if (!read_chunk(file_, path_, raw_.data(), raw_.size(), &got, err)) {
+    return false;
+  }
+  end_of_file_ = got == 0;
+  // Decode through UTF-16 into the free part of the buffer.
+  std::vector<char>& decoded = decoded_;
+  decoded.clear();
+  const char* source = raw_.data();
+  const char* source_end = raw_.data() + got;
+  UChar pivot[4096];
+  UErrorCode status;
+  do {
+    status = U_ZERO_ERROR;
+    UChar* target = pivot;
+    ucnv_toUnicode(converter_, &target, pivot + 4096, &source, source_end,
+                   nullptr, end_of_file_, &status);
+    append_utf8(pivot, static_cast<int32_t>(target - pivot), &decoded);
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  if (size_ + decoded.size() > text_.size()) {
+    text_.resize(size_ + decoded.size());
+  }
+  std::memcpy(text_.data() + size_, decoded.data(), decoded.size());
+  size_ += decoded.size();
+  if (U_FAILURE(status)) {
+    // The text before the fault is still read line by line: the fault is
+    // reported with the number of the line it is in.
+    decode_error_ = true;
+  }
+  return true;
+}
+
+bool line_source::next(std::string* err) {
+  for (;;) {
+    if (at_start_ && size_ - start_ >= 3) {
+      at_start_ = false;
+      if (std::memcmp(text_.data() + start_, "\xEF\xBB\xBF", 3) == 0) {
+        start_ += 3;
+        scanned_ = start_;
+      }
+    }
+    const unsigned char* begin =
+        reinterpret_cast<const unsigned char*>(text_.data()) + start_;
+    const unsigned char* p =
+        reinterpret_cast<const unsigned char*>(text_.data()) + scanned_;
+    const unsigned char* end =
+        reinterpret_cast<const unsigned char*>(text_.data()) + size_;
+    if (scanned_ == start_) tabs_.clear();
+    // One pass finds the line end and the tabs, and checks UTF-8 read as
+    // it is (converted text is valid by construction). The bytes that need
+    // a look are found sixteen at a time.
+    bool check = converter_ == nullptr;
+    while (p < end) {
+      size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
+      uint64_t mask = special_bytes(p, n, check);
+      const unsigned char* next_block = p + n;
+      while (mask != 0) {
+        const unsigned char* q = p + __builtin_ctzll(mask);
+        unsigned char c = *q;
+        if (c == '\t') {
+          tabs_.push_back(static_cast<uint32_t>(q - begin));
+          mask &= mask - 1;
+          continue;
+        }
+        if (c == '\n' || c == '\r') {
+          // A CR at the buffer's end may be the first half of a CR LF.
+          if (c == '\r' && q + 1 == end && !end_of_file_) {
+            p = q;
+            goto need_more;
+          }
+          line_ = std::string_view(reinterpret_cast<const char*>(begin),
+                                   static_cast<size_t>(q - begin));
+          ++q;
+          if (c == '\r' && q < end && *q == '\n') ++q;
+          start_ = scanned_ = static_cast<size_t>(
+              q - reinterpret_cast<const unsigned char*>(text_.data()));
+          ++number_;
+          return true;
+        }
+        // Two-byte letters (the accented Latin ones) first.
+        int length = c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80
+                         ? 2
+                         : utf8_sequence(q, end);
+        if (length < 0 && !end_of_file_) {  // cut short by the buffer's end
+          p = q;
+          goto need_more;
+        }
+        if (length <= 0) {
+          fail(err);
+          return false;
+        }
+        const unsigned char* after = q + length;
+        if (after >= next_block) {
+          next_block = after;
+          break;
+        }
+        mask &= ~((uint64_t{1} << (after - p)) - 1);
+      }
+      p = next_block;
+    }
+  need_more:
+    scanned_ = static_cast<size_t>(
+        p - reinterpret_cast<const unsigned char*>(text_.data()));
+    if (end_of_file_ || decode_error_) {
+      if (decode_error_) {
+        fail(err);
+        return false;
+      }
+      if (start_ == size_) return false;
+      // The last line, without a line end.
+      line_ = std::string_view(text_.data() + start_, size_ - start_);
+      start_ = scanned_ = size_;
+      ++number_;
+      return true;
+    }
+    if (!fill(err)) return false;
+    if (at_start_ && end_of_file_ && size_ < 3) at_start_ = false;
+  }
+}
 
 std::string_view trim_line(std::string_view line) {
   const uint8_t* s = reinterpret_cast<const uint8_t*>(line.data());
@@ -465,44 +479,46 @@ bool encoding_supported(const std::string& encoding) {
 bool visit_lines(const std::string& path, const std::string& encoding,
                  const std::function<bool(size_t, std::string_view)>& on_line,
                  std::string* err) {
-  converter_ptr converter;
-  if (!is_utf8_name(encoding)) {
-    converter = open_converter(encoding);
-    if (!converter) {
-      *err = path + ": ismeretlen karakterkódolás (" + encoding + ")";
-      return false;
-    }
+  line_source lines;
+  if (!lines.open(path, encoding, err)) return false;
+  err->clear();
+  while (lines.next(err)) {
+    if (!on_line(lines.number(), lines.line())) return true;
   }
-  file_ptr file;
-  if (!open_for_reading(path, &file, err)) return false;
-  line_splitter splitter(on_line);
-  if (converter) {
-    return visit_converted_lines(file.get(), path, encoding, converter.get(),
-                                 splitter, err);
-  }
-  return visit_utf8_lines(file.get(), path, encoding, splitter, err);
+  return err->empty();
 }
 
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err) {
+  line_source lines;
+  if (!lines.open(path, encoding, err)) return false;
+  err->clear();
   std::vector<std::string_view> values;
   size_t field_count = 0;
   bool have_header = false;
-  auto on_line = [&](size_t, std::string_view line) {
+  while (lines.next(err)) {
+    std::string_view line = lines.line();
+    std::string_view trimmed = trim_line(line);
+    if (have_header && (trimmed.empty() || is_blank_line(trimmed))) continue;
+    // Tabs are never trimmed: every tab of the line is inside `trimmed`.
+    values.clear();
+    size_t begin = static_cast<size_t>(trimmed.data() - line.data());
+    size_t end = begin + trimmed.size();
+    for (uint32_t tab : lines.tabs()) {
+      values.push_back(line.substr(begin, tab - begin));
+      begin = tab + 1;
+    }
+    values.push_back(line.substr(begin, end - begin));
     if (!have_header) {
       have_header = true;
-      split_at_tabs(trim_line(line), &values);
       field_count = values.size();
       visitor.header(values);
-      return true;
+      continue;
     }
-    if (line.empty() || is_blank_line(line)) return true;
-    split_at_tabs(trim_line(line), &values);
     while (values.size() < field_count) values.push_back(filler_value);
     visitor.record(values);
-    return true;
-  };
-  if (!visit_lines(path, encoding, on_line, err)) return false;
+  }
+  if (!err->empty()) return false;
   if (!have_header) {
     values.assign(1, std::string_view());
     visitor.header(values);

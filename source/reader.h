@@ -13,10 +13,14 @@
 #define VORNAL_SOURCE_READER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct UConverter;
 
 namespace vornal {
 
@@ -40,6 +44,51 @@ bool detect_encoding(const std::string& path, std::string* encoding,
 
 // Whether characters of `encoding` can be decoded (an empty name is UTF-8).
 bool encoding_supported(const std::string& encoding);
+
+// The lines of a source file decoded to UTF-8, one at a time, read in
+// bounded memory: a buffer of about a mebibyte, or of the longest line.
+class line_source {
+ public:
+  line_source() = default;
+  ~line_source();
+  line_source(const line_source&) = delete;
+  line_source& operator=(const line_source&) = delete;
+
+  // Opens the file for decoding from `encoding` (empty: UTF-8). An unknown
+  // encoding or an unreadable file is an error.
+  bool open(const std::string& path, const std::string& encoding,
+            std::string* err);
+  // Moves to the next line. False at the end of the file, and on an error
+  // (bytes not valid in the encoding, a read error), which fills `*err`.
+  bool next(std::string* err);
+  // The current line, without its line end; valid until the next call.
+  std::string_view line() const { return line_; }
+  // The offsets of the tab characters in `line()`.
+  const std::vector<uint32_t>& tabs() const { return tabs_; }
+  // The 1-based number of the current line.
+  size_t number() const { return number_; }
+
+ private:
+  bool fill(std::string* err);
+  void fail(std::string* err) const;
+
+  std::FILE* file_ = nullptr;
+  UConverter* converter_ = nullptr;
+  std::string path_;
+  std::string encoding_;
+  std::vector<char> raw_;    // bytes read, before decoding (converted files)
+  std::vector<char> decoded_;  // the same, decoded
+  std::vector<char> text_;   // UTF-8 text; lines are cut from it
+  size_t start_ = 0;         // where the next line starts in `text_`
+  size_t scanned_ = 0;       // how far the next line has been scanned
+  size_t size_ = 0;          // bytes of `text_` in use
+  bool end_of_file_ = false;
+  bool decode_error_ = false;  // the converter stopped at bytes it cannot read
+  bool at_start_ = true;
+  std::string_view line_;
+  std::vector<uint32_t> tabs_;
+  size_t number_ = 0;
+};
 
 // Calls `on_line` with every line of the file decoded from `encoding` (empty:
 // UTF-8) to UTF-8, without its line end, and the line's 1-based number. A

@@ -94,63 +94,80 @@ bool number_with_separator(std::string_view v, char separator) {
 
 }  // namespace
 
-bool has_number_form(std::string_view value, std::string_view separators) {
-  size_t i = 0;
-  if (i < value.size() && value[i] == '-') ++i;
-  bool digit = false;
-  bool separator = false;
-  for (; i < value.size(); ++i) {
-    char c = value[i];
-    if (is_ascii_digit(c)) {
-      digit = true;
-    } else if (!separator && separators.find(c) != std::string_view::npos) {
-      separator = true;
-    } else {
-      return false;
-    }
+bool read_number_shape(std::string_view value, number_shape* shape) {
+  const char* p = value.data();
+  const char* end = p + value.size();
+  if (p < end && *p == '-') ++p;
+  const char* digits = p;
+  while (p < end && is_ascii_digit(*p)) ++p;
+  size_t integer_digits = static_cast<size_t>(p - digits);
+  char separator = 0;
+  size_t fraction_digits = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    separator = *p++;
+    digits = p;
+    while (p < end && is_ascii_digit(*p)) ++p;
+    fraction_digits = static_cast<size_t>(p - digits);
   }
-  return digit;
+  if (p != end || integer_digits + fraction_digits == 0) return false;
+  shape->separator = separator;
+  shape->integer_digits = integer_digits;
+  shape->fraction_digits = fraction_digits;
+  return true;
+}
+
+bool has_number_form(std::string_view value, std::string_view separators) {
+  number_shape shape;
+  return read_number_shape(value, &shape) &&
+         (shape.separator == 0 ||
+          separators.find(shape.separator) != std::string_view::npos);
+}
+
+bool read_digit_groups(std::string_view value, char separator, int most,
+                       long* groups, int* count) {
+  int n = 0;
+  long number = 0;
+  size_t digits = 0;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    if (i == value.size() || value[i] == separator) {
+      if (digits == 0 || n == most) return false;
+      groups[n++] = number;
+      number = 0;
+      digits = 0;
+      continue;
+    }
+    char c = value[i];
+    if (!is_ascii_digit(c)) return false;
+    number = ++digits > 9 ? 999999999 : number * 10 + (c - '0');
+  }
+  *count = n;
+  return true;
 }
 
 bool is_digit_groups(std::string_view value, char separator, int count) {
-  int groups = 0;
-  size_t start = 0;
-  for (;;) {
-    size_t end = value.find(separator, start);
-    std::string_view group = value.substr(
-        start, end == std::string_view::npos ? std::string_view::npos
-                                             : end - start);
-    if (group.empty() || !std::all_of(group.begin(), group.end(), is_ascii_digit)) {
-      return false;
-    }
-    ++groups;
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  return groups == count;
+  long groups[3];
+  int found = 0;
+  return count <= 3 && read_digit_groups(value, separator, count, groups, &found) &&
+         found == count;
 }
 
 void observe_value(column_stats& stats, std::string_view value) {
-  size_t length = code_point_count(value);
-  if (!stats.has_candidate || length > stats.candidate_length) {
-    stats.candidate.assign(value);
-    stats.candidate_length = length;
-    stats.has_candidate = true;
-  }
-  if (has_number_form(value, ".,")) {
-    size_t start = value[0] == '-' ? 1 : 0;
-    size_t separator = value.find_first_of(".,");
-    size_t integer_digits, fraction_digits;
-    if (separator == std::string_view::npos) {
-      integer_digits = value.size() - start;
-      fraction_digits = 0;
-    } else {
-      integer_digits = separator - start;
-      fraction_digits = value.size() - separator - 1;
+  // A value of no more bytes than the candidate has characters cannot be
+  // longer than it: most values are never counted.
+  if (!stats.has_candidate || value.size() > stats.candidate_length) {
+    size_t length = code_point_count(value);
+    if (!stats.has_candidate || length > stats.candidate_length) {
+      stats.candidate.assign(value);
+      stats.candidate_length = length;
+      stats.has_candidate = true;
     }
-    stats.most_integer_digits = std::max(stats.most_integer_digits, integer_digits);
+  }
+  number_shape shape;
+  if (read_number_shape(value, &shape)) {
+    stats.most_integer_digits =
+        std::max(stats.most_integer_digits, shape.integer_digits);
     stats.most_fraction_digits =
-        std::max(stats.most_fraction_digits, fraction_digits);
+        std::max(stats.most_fraction_digits, shape.fraction_digits);
     stats.has_number = true;
   }
   if (stats.boolean_values && !is_boolean_value(value)) {

@@ -48,10 +48,26 @@ column_type infer_type(const column_stats& stats);
 // The type of a column holding only `value` (its candidate).
 column_type infer_type(std::string_view value);
 
-// Whether `value` has a number's form: an optional leading minus, then ASCII
-// digits with at most one separator (`separators` lists the ones allowed)
-// and at least one digit.
+// A value with a number's form: an optional leading minus, then ASCII digits
+// with at most one "." or "," among them, and at least one digit.
+struct number_shape {
+  char separator = 0;  // '.', ',' or 0 when there is none
+  size_t integer_digits = 0;
+  size_t fraction_digits = 0;
+};
+
+// Whether `value` has a number's form; fills `*shape` when it has.
+bool read_number_shape(std::string_view value, number_shape* shape);
+
+// Whether `value` has a number's form with no separator other than those
+// `separators` lists.
 bool has_number_form(std::string_view value, std::string_view separators);
+
+// Whether `value` is 1 to `most` non-empty groups of ASCII digits separated
+// by `separator`; sets `*count` to their number and `groups[i]` to their
+// values (a group of more than nine digits counts as 999999999).
+bool read_digit_groups(std::string_view value, char separator, int most,
+                       long* groups, int* count);
 
 // Whether `value` is `count` non-empty groups of ASCII digits separated by
 // `separator`.
