@@ -304,8 +304,7 @@ pass_result convert_table(console& io, conversion_state& state,
   std::string err;
   std::string encoding;
   table_analysis analysis;
-  if (!detect_encoding(path, &encoding, &err) ||
-      !visit_source_table(path, encoding, analysis, &err)) {
+  if (!read_detected_table(path, &encoding, analysis, &err)) {
     io.out << " Hiba: " << err << '\n';
     return pass_result::abandoned;
   }

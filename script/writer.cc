@@ -166,11 +166,13 @@ namespace {
 // The escape of each byte that needs one, or nothing.
 struct escape_table {
   const char* escape[256] = {};
+  unsigned char needed[256] = {};
   constexpr escape_table() {
     escape[static_cast<unsigned char>('\\')] = "\\\\";
     escape[static_cast<unsigned char>('"')] = "\\\"";
     escape[0] = "\\0";
     escape[26] = "\\Z";
+    for (int c = 0; c < 256; ++c) needed[c] = escape[c] != nullptr;
   }
 };
 constexpr escape_table escapes;
@@ -178,20 +180,25 @@ constexpr escape_table escapes;
 }  // namespace
 
 void append_quoted_text(std::string_view value, std::string* out) {
+  // Most values need no escape: one look at every byte, then one copy.
+  unsigned char special = 0;
+  for (char c : value) special |= escapes.needed[static_cast<unsigned char>(c)];
+  size_t at = out->size();
+  if (special == 0) {
+    out->resize(at + value.size() + 2);
+    char* d = out->data() + at;
+    d[0] = '"';
+    std::memcpy(d + 1, value.data(), value.size());
+    d[value.size() + 1] = '"';
+    return;
+  }
   out->push_back('"');
-  // Most values need no escape: one look at every byte, then one append.
-  bool plain = true;
-  for (char c : value) plain &= escapes.escape[static_cast<unsigned char>(c)] == nullptr;
-  if (plain) {
-    out->append(value);
-  } else {
-    for (char c : value) {
-      const char* escape = escapes.escape[static_cast<unsigned char>(c)];
-      if (escape != nullptr) {
-        out->append(escape);
-      } else {
-        out->push_back(c);
-      }
+  for (char c : value) {
+    const char* escape = escapes.escape[static_cast<unsigned char>(c)];
+    if (escape != nullptr) {
+      out->append(escape);
+    } else {
+      out->push_back(c);
     }
   }
   out->push_back('"');

@@ -147,6 +147,45 @@ uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
   return mask;
 }
 
+#if defined(__SSE2__)
+// For a block of 64 bytes that holds only ASCII and two-byte sequences (the
+// accented letters of Latin scripts), checks those sequences and returns
+// true with the tabs, LFs and CRs in `*mask`. `*carry` is 1 when the byte
+// before the block was a lead byte whose continuation byte must come first;
+// it is updated for the next block. False for any other block.
+bool two_byte_block(const unsigned char* p, uint64_t* mask, uint64_t* carry,
+                    bool* non_ascii) {
+  uint64_t special = 0, high = 0, lead = 0, other = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i s = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    // As signed bytes: 0xC2..0xDF is -62..-33, 0xE0 and above -32..-1, and
+    // 0xC0, 0xC1 (overlong leads) -64, -63.
+    __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
+                              _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
+    __m128i o = _mm_or_si128(
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)),
+                      _mm_cmplt_epi8(v, _mm_setzero_si128())),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-64)),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(-63))));
+    int shift = 16 * k;
+    special |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(s))} << shift;
+    high |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(v))} << shift;
+    lead |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(l))} << shift;
+    other |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(o))} << shift;
+  }
+  uint64_t continuation = high & ~lead & ~other;
+  if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
+  *carry = lead >> 63;
+  *mask = special;
+  *non_ascii |= high != 0;
+  return true;
+}
+#endif
+
 // The length of a valid UTF-8 sequence starting with the lead byte `c` at
 // `p`, 0 when it is not valid, or -1 when `end` cuts it short. Overlong
 // forms, surrogates and code points above U+10FFFF are not valid.
@@ -224,8 +263,20 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   return true;
 }
 
-void line_source::fail(std::string* err) const {
+void line_source::fail(std::string* err) {
+  bad_bytes_ = true;
   *err = invalid_bytes_message(path_, number_ + 1, encoding_);
+}
+
+bool line_source::drain(std::string* err) {
+  std::vector<char> buffer(chunk_size);
+  while (!end_of_file_) {
+    size_t got = 0;
+    if (!read_chunk(file_, path_, buffer.data(), buffer.size(), &got, err)) return false;
+    if (detector_ != nullptr) detector_->feed(buffer.data(), got);
+    end_of_file_ = got == 0;
+  }
+  return true;
 }
 
 // Moves the unfinished line to the front of the buffer and appends the next
@@ -244,6 +295,7 @@ bool line_source::fill(std::string* err) {
                     &got, err)) {
       return false;
     }
+    if (detector_ != nullptr) detector_->feed(text_.data() + size_, got);
     size_ += got;
     end_of_file_ = got == 0;
     return true;
@@ -301,9 +353,22 @@ bool line_source::next(std::string* err) {
     // it is (converted text is valid by construction). The bytes that need
     // a look are found sixteen at a time.
     bool check = converter_ == nullptr;
+    uint64_t carry = 0;  // the block before ended with a two-byte lead
     while (p < end) {
       size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
-      uint64_t mask = special_bytes(p, n, check);
+      uint64_t mask;
+#if defined(__SSE2__)
+      if (!(n == 64 && check && two_byte_block(p, &mask, &carry, &non_ascii_)))
+#endif
+      {
+        if (carry != 0) {
+          // Look at the pending lead byte again, with its sequence.
+          --p;
+          carry = 0;
+          n = std::min<size_t>(64, static_cast<size_t>(end - p));
+        }
+        mask = special_bytes(p, n, check);
+      }
       const unsigned char* next_block = p + n;
       while (mask != 0) {
         const unsigned char* q = p + __builtin_ctzll(mask);
@@ -340,6 +405,7 @@ bool line_source::next(std::string* err) {
           fail(err);
           return false;
         }
+        non_ascii_ = true;
         const unsigned char* after = q + length;
         if (after >= next_block) {
           next_block = after;
@@ -349,6 +415,8 @@ bool line_source::next(std::string* err) {
       }
       p = next_block;
     }
+    // A lead byte at the end waits for its continuation byte.
+    p -= carry;
   need_more:
     scanned_ = static_cast<size_t>(
         p - reinterpret_cast<const unsigned char*>(text_.data()));
@@ -427,49 +495,76 @@ size_t code_point_count(std::string_view text) {
   return count;
 }
 
-bool detect_encoding(const std::string& path, std::string* encoding,
-                     std::string* err) {
-  file_ptr file;
-  if (!open_for_reading(path, &file, err)) return false;
-  uchardet_t detector = uchardet_new();
-  std::vector<char> buffer(chunk_size);
-  // Bytes 0x80-0x9F decide between an ISO-8859 and a Windows code page.
-  bool c1_bytes = false;
-  bool ok = true;
-  for (;;) {
+charset_detector::charset_detector() : detector_(uchardet_new()) {}
+
+charset_detector::~charset_detector() {
+  uchardet_delete(detector_);
+}
+
+void charset_detector::feed(const char* data, size_t size) {
+  const char* p = data;
+  const char* end = data + size;
+  while (p < end) {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (lf == nullptr) {
+      piece_.append(p, static_cast<size_t>(end - p));
+      return;
+    }
+    const char* piece_end = static_cast<const char*>(lf) + 1;
+    if (piece_.empty()) {
+      uchardet_handle_data(detector_, p, static_cast<size_t>(piece_end - p));
+    } else {
+      piece_.append(p, static_cast<size_t>(piece_end - p));
+      uchardet_handle_data(detector_, piece_.data(), piece_.size());
+      piece_.clear();
+    }
+    p = piece_end;
+  }
+}
+
+bool charset_detector::finish(const std::string& path, std::string* encoding,
+                              std::string* err) {
+  if (!piece_.empty()) uchardet_handle_data(detector_, piece_.data(), piece_.size());
+  piece_.clear();
+  uchardet_data_end(detector_);
+  std::string name = uchardet_get_charset(detector_);
+  std::string upper = upper_ascii(name);
+  if (upper == "ISO-8859-2" || upper == "ISO-8859-1") {
+    file_ptr file;
+    if (!open_for_reading(path, &file, err)) return false;
+    std::vector<char> buffer(chunk_size);
     size_t got = 0;
-    if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got,
-                    err)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    // One line at a time: each piece ends just after a line feed.
-    const char* p = buffer.data();
-    const char* end = p + got;
-    while (p < end) {
-      const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
-      const char* piece_end = lf ? static_cast<const char*>(lf) + 1 : end;
-      uchardet_handle_data(detector, p, static_cast<size_t>(piece_end - p));
-      p = piece_end;
-    }
-    if (!c1_bytes) {
-      c1_bytes = std::any_of(static_cast<const char*>(buffer.data()), end, [](char c) {
+    bool c1_bytes = false;
+    while (!c1_bytes && read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err) &&
+           got > 0) {
+      c1_bytes = std::any_of(buffer.data(), buffer.data() + got, [](char c) {
         unsigned char b = static_cast<unsigned char>(c);
         return b >= 0x80 && b <= 0x9F;
       });
     }
+    if (!err->empty()) return false;
+    if (c1_bytes) name = upper == "ISO-8859-2" ? "WINDOWS-1250" : "WINDOWS-1252";
   }
-  if (ok) {
-    uchardet_data_end(detector);
-    std::string name = uchardet_get_charset(detector);
-    std::string upper = upper_ascii(name);
-    if (c1_bytes && upper == "ISO-8859-2") name = "WINDOWS-1250";
-    if (c1_bytes && upper == "ISO-8859-1") name = "WINDOWS-1252";
-    *encoding = name;
+  *encoding = name;
+  return true;
+}
+
+bool detect_encoding(const std::string& path, std::string* encoding,
+                     std::string* err) {
+  file_ptr file;
+  if (!open_for_reading(path, &file, err)) return false;
+  charset_detector detector;
+  std::vector<char> buffer(chunk_size);
+  err->clear();
+  for (;;) {
+    size_t got = 0;
+    if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err)) {
+      return false;
+    }
+    if (got == 0) break;
+    detector.feed(buffer.data(), got);
   }
-  uchardet_delete(detector);
-  return ok;
+  return detector.finish(path, encoding, err);
 }
 
 bool encoding_supported(const std::string& encoding) {
@@ -492,6 +587,11 @@ bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err) {
   line_source lines;
   if (!lines.open(path, encoding, err)) return false;
+  return visit_source_table(lines, visitor, err);
+}
+
+bool visit_source_table(line_source& lines, table_visitor& visitor,
+                        std::string* err) {
   err->clear();
   std::vector<std::string_view> values;
   size_t field_count = 0;
@@ -526,12 +626,40 @@ bool visit_source_table(const std::string& path, const std::string& encoding,
   return true;
 }
 
+bool read_detected_table(const std::string& path, std::string* encoding,
+                         table_visitor& visitor, std::string* err) {
+  charset_detector detector;
+  bool complete;
+  bool read_as_utf8_non_ascii;
+  {
+    line_source lines;
+    if (!lines.open(path, "", err)) return false;
+    lines.watch(&detector);
+    complete = visit_source_table(lines, visitor, err);
+    read_as_utf8_non_ascii = lines.non_ascii();
+    if (!complete && !lines.bad_bytes()) return false;  // a read error
+    if (!complete && !lines.drain(err)) return false;
+  }
+  err->clear();
+  if (!detector.finish(path, encoding, err)) return false;
+  if (complete && is_utf8_name(*encoding)) return true;
+  // A file that is valid UTF-8 throughout and holds characters beyond ASCII
+  // is UTF-8: text in a legacy code page almost never is, and the detector
+  // may still name one for a file with few accented letters.
+  if (complete && read_as_utf8_non_ascii) {
+    *encoding = "UTF-8";
+    return true;
+  }
+  return visit_source_table(path, *encoding, visitor, err);
+}
+
 bool read_source_table(const std::string& path, source_table* table,
                        std::string* err) {
   struct collector : table_visitor {
     source_table* table;
     void header(const std::vector<std::string_view>& mezok) override {
       table->mezok.assign(mezok.begin(), mezok.end());
+      table->adatok.clear();
     }
     void record(const std::vector<std::string_view>& values) override {
       table->adatok.emplace_back(values.begin(), values.end());
@@ -540,8 +668,7 @@ bool read_source_table(const std::string& path, source_table* table,
   *table = source_table();
   sink.table = table;
   std::string encoding;
-  if (!detect_encoding(path, &encoding, err)) return false;
-  return visit_source_table(path, encoding, sink, err);
+  return read_detected_table(path, &encoding, sink, err);
 }
 
 }  // namespace vornal

@@ -21,6 +21,7 @@
 #include <vector>
 
 struct UConverter;
+struct uchardet;
 
 namespace vornal {
 
@@ -34,11 +35,32 @@ struct source_table {
   std::vector<std::vector<std::string>> adatok;
 };
 
-// Detects the file's character encoding with uchardet, fed one line at a
-// time, and sets `*encoding` to the detected charset name, empty when the
-// detector has no answer. A file detected as ISO-8859-1/2 that holds bytes
-// 0x80-0x9F (control characters there, letters and punctuation in the
-// Windows code pages) is reported as windows-1252/1250.
+// Detects a file's character encoding with uchardet, fed one line at a time:
+// each piece ends just after a line feed, the last one at the end of the
+// file. The C interface of uchardet tells no final answer early, so the
+// whole file is fed.
+class charset_detector {
+ public:
+  charset_detector();
+  ~charset_detector();
+  charset_detector(const charset_detector&) = delete;
+  charset_detector& operator=(const charset_detector&) = delete;
+
+  // Feeds the next bytes of the file, in any number of calls.
+  void feed(const char* data, size_t size);
+  // Ends the file and sets `*encoding` to the detected charset name, empty
+  // when the detector has no answer. A file detected as ISO-8859-1/2 that
+  // holds bytes 0x80-0x9F (control characters there, letters and
+  // punctuation in the Windows code pages) is reported as windows-1252/1250;
+  // `path` is read again to look for them.
+  bool finish(const std::string& path, std::string* encoding, std::string* err);
+
+ private:
+  struct uchardet* detector_;
+  std::string piece_;  // the start of a line cut by the end of a read
+};
+
+// Detects the encoding of the whole file; see charset_detector.
 bool detect_encoding(const std::string& path, std::string* encoding,
                      std::string* err);
 
@@ -68,9 +90,18 @@ class line_source {
   // The 1-based number of the current line.
   size_t number() const { return number_; }
 
+  // Hands every byte read to `detector` as well (files read as UTF-8).
+  void watch(charset_detector* detector) { detector_ = detector; }
+  // Whether `next` stopped at bytes not valid in the encoding.
+  bool bad_bytes() const { return bad_bytes_; }
+  // Whether the lines read so far held characters beyond ASCII.
+  bool non_ascii() const { return non_ascii_; }
+  // Reads the rest of the file for the watching detector only.
+  bool drain(std::string* err);
+
  private:
   bool fill(std::string* err);
-  void fail(std::string* err) const;
+  void fail(std::string* err);
 
   std::FILE* file_ = nullptr;
   UConverter* converter_ = nullptr;
@@ -84,6 +115,9 @@ class line_source {
   size_t size_ = 0;          // bytes of `text_` in use
   bool end_of_file_ = false;
   bool decode_error_ = false;  // the converter stopped at bytes it cannot read
+  bool bad_bytes_ = false;
+  bool non_ascii_ = false;
+  charset_detector* detector_ = nullptr;
   bool at_start_ = true;
   std::string_view line_;
   std::vector<uint32_t> tabs_;
@@ -103,6 +137,8 @@ bool visit_lines(const std::string& path, const std::string& encoding,
 // The views are valid only during the call.
 struct table_visitor {
   virtual ~table_visitor() = default;
+  // Starts the table: records given before, in an earlier reading of the
+  // file, are to be forgotten.
   virtual void header(const std::vector<std::string_view>& mezok) = 0;
   // `values` is never shorter than the header: missing values are
   // `filler_value`. A record longer than the header keeps its extra values.
@@ -113,6 +149,18 @@ struct table_visitor {
 // any line has one field with an empty name and no records.
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err);
+
+// The same, reading lines from `lines`.
+bool visit_source_table(line_source& lines, table_visitor& visitor,
+                        std::string* err);
+
+// Detects the file's encoding and feeds its table to `visitor`. The file is
+// read as UTF-8 while it is fed to the detector; where the detector names
+// another encoding, or the bytes are not UTF-8, it is read once more in the
+// detected encoding. A file that is valid UTF-8 and not plain ASCII is read
+// as UTF-8 whatever the detector says. Sets `*encoding` to the name used.
+bool read_detected_table(const std::string& path, std::string* encoding,
+                         table_visitor& visitor, std::string* err);
 
 // Detects the encoding and reads the whole table into memory.
 bool read_source_table(const std::string& path, source_table* table,

@@ -82,6 +82,17 @@ TEST(ReadSourceTable, DecodesUtf16WithByteOrderMark) {
   }
 }
 
+TEST(ReadSourceTable, ValidUtf8WithFewAccentedLettersStaysUtf8) {
+  // The detector alone takes a few accents in much ASCII for a legacy code
+  // page.
+  std::string text = "szó\n";
+  for (int i = 0; i < 3000; ++i) text += std::string(1000, 'z') + "\n";
+  source_table table = read(text + "vég\n");
+  ASSERT_EQ(table.adatok.size(), 3001u);
+  EXPECT_EQ(table.mezok[0], "szó");
+  EXPECT_EQ(table.adatok.back()[0], "vég");
+}
+
 TEST(ReadSourceTable, Windows1250PunctuationIsNotReadAsControlCharacters) {
   // „ and ” (0x84, 0x94) and … (0x85) exist only in Windows-1250.
   source_table table = read(
@@ -132,22 +143,61 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
   }
 }
 
-TEST(ReadSourceTable, LinesAcrossReadChunks) {
-  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary.
-  std::string bytes = "a\n";
-  std::string filler(1000, 'x');
-  while (bytes.size() + filler.size() + 1 < (1u << 20) - 10) bytes += filler + "\n";
-  bytes += std::string((1u << 20) - 1 - bytes.size(), 'y');
-  std::string last_of_first = bytes.substr(bytes.rfind('\n') + 1);
-  bytes += "\r\n";
-  bytes += "z" + std::string((1u << 20) - 2, 'z');  // next boundary inside ő
-  std::string split_letter = "z" + std::string((1u << 20) - 2, 'z') + "ő";
-  bytes += "ő\rvég";
-  source_table table = read(bytes);
-  ASSERT_GE(table.adatok.size(), 3u);
-  EXPECT_EQ(table.adatok[table.adatok.size() - 3][0], last_of_first);
-  EXPECT_EQ(table.adatok[table.adatok.size() - 2][0], split_letter);
-  EXPECT_EQ(table.adatok.back()[0], "vég");
+// The lines of a file read as UTF-8, each as its length and last bytes, so a
+// failure prints little.
+std::vector<std::string> line_ends(const std::string& bytes, std::string* err) {
+  temp_dir dir;
+  write_file(dir / "t.txt", bytes);
+  std::vector<std::string> lines;
+  visit_lines(dir / "t.txt", "UTF-8", [&](size_t, std::string_view line) {
+    lines.push_back(std::to_string(line.size()) + ":" +
+                    std::string(line.substr(line.size() < 6 ? 0 : line.size() - 6)));
+    return true;
+  }, err);
+  return lines;
+}
+
+TEST(VisitLines, LinesAcrossReadBuffers) {
+  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary; a
+  // line longer than the buffer follows.
+  const size_t mib = 1u << 20;
+  std::string first(mib - 1, 'a');
+  std::string second = std::string(mib - 1, 'b') + "ő";
+  std::string third = std::string(3 * mib, 'c') + "é";
+  std::string err;
+  EXPECT_EQ(line_ends(first + "\r\n" + second + "\r" + third + "\nvég", &err),
+            (std::vector<std::string>{std::to_string(mib - 1) + ":aaaaaa",
+                                      std::to_string(mib + 1) + ":bbbbő",
+                                      std::to_string(3 * mib + 2) + ":ccccé", "4:vég"}));
+  EXPECT_EQ(err, "");
+}
+
+TEST(VisitLines, Utf8IsCheckedAtEveryPlaceOfABlock) {
+  // Valid and invalid sequences at every offset of the 64-byte blocks the
+  // reader checks at once; the bad line must be named, the others read.
+  const std::vector<std::pair<std::string, bool>> pieces = {
+      {"é", true},         {"ő", true},          {"\xE2\x82\xAC", true},  // €
+      {"\xF0\x9F\x98\x80", true},                                     // emoji
+      {"\xC3", false},     {"\xA9", false},      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},                  {"\xF5\x80\x80\x80", false},
+      {"\xC3\n", false},  {"\xE2\x82", false}};
+  for (const auto& [piece, valid] : pieces) {
+    for (size_t offset = 0; offset < 130; ++offset) {
+      std::string line = std::string(offset, 'x') + piece + "\tyy";
+      std::string text = "fej\n" + line + "\nvége\n";
+      std::string err;
+      std::vector<std::string> lines = line_ends(text, &err);
+      if (valid) {
+        EXPECT_EQ(err, "") << "offset " << offset;
+        EXPECT_EQ(lines.size(), 3u) << "offset " << offset;
+      } else {
+        EXPECT_NE(err.find(", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban"),
+                  std::string::npos)
+            << "offset " << offset << ": " << err;
+        EXPECT_EQ(lines.size(), 1u) << "offset " << offset;
+      }
+    }
+  }
 }
 
 TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
