@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -50,14 +51,6 @@ bool is_clock_time(std::string_view value) {
   return g[0] <= 838;
 }
 
-// The value with every `from` replaced by `to`, quoted, appended.
-void append_quoted_replaced(std::string_view value, char from, char to,
-                            std::string* out) {
-  size_t at = out->size();
-  append_quoted_text(value, out);
-  std::replace(out->begin() + static_cast<std::ptrdiff_t>(at), out->end(), from, to);
-}
-
 size_t varchar_length(const column_type& type) {
   return static_cast<size_t>(std::stoul(type.text.substr(8)));
 }
@@ -77,6 +70,65 @@ size_t row_bytes(const column_type& type) {
   }
 }
 
+// The most bytes a value can take in an INSERT row: every byte escaped, in
+// quotes, or NULL.
+size_t render_room(std::string_view value) {
+  return 2 * value.size() + 4;
+}
+
+void replace_in(char* begin, char* end, char from, char to) {
+  std::replace(begin, end, from, to);
+}
+
+// Writes the value as `append_value` says at `out`, which has room for
+// `render_room(value)` bytes; returns the end and sets `*fits`.
+char* write_value(const column_type& type, std::string_view value, char* out,
+                  bool* fits) {
+  *fits = true;
+  if (is_null_form(value)) {
+    std::memcpy(out, "NULL", 4);
+    return out + 4;
+  }
+  number_shape shape;
+  char* end;
+  switch (type.kind) {
+    case type_kind::DATE:
+      // Escapes add no points: every point written is one of the value's.
+      end = write_quoted_text(value, out);
+      replace_in(out, end, '.', '-');
+      *fits = is_calendar_date(value);
+      return end;
+    case type_kind::TIME:
+      *fits = is_clock_time(value);
+      return write_quoted_text(value, out);
+    case type_kind::VARCHAR:
+      return write_quoted_text(value, out);
+    case type_kind::FLOAT:
+      // A comma is written as a point, in a number and in text alike.
+      if (!read_number_shape(value, &shape)) {
+        end = write_quoted_text(value, out);
+        replace_in(out, end, ',', '.');
+        *fits = false;
+        return end;
+      }
+      std::memcpy(out, value.data(), value.size());
+      if (shape.separator == ',') out[shape.integer_digits + (value[0] == '-')] = '.';
+      return out + value.size();
+    case type_kind::INT:
+    case type_kind::BIGINT:
+    case type_kind::BOOLEAN:
+      if (!read_number_shape(value, &shape) || shape.separator == ',') {
+        *fits = false;
+        return write_quoted_text(value, out);
+      }
+      // A fraction would be rounded away.
+      *fits = shape.separator == 0;
+      std::memcpy(out, value.data(), value.size());
+      return out + value.size();
+  }
+  return out;
+}
+
 // The script's table block writer for the rows of one table.
 class row_writer : public table_visitor {
  public:
@@ -90,37 +142,53 @@ class row_writer : public table_visitor {
 
   void header(const std::vector<std::string_view>&) override {}
 
+  // Writes the row straight into the script, after the line end of the
+  // row before. Whether that row ends the statement (";" and a new INSERT
+  // line) or not (",") is known once this row's length is.
   void record(const std::vector<std::string_view>& values) override {
     ++ordinal_;
-    row_.clear();
-    row_ += '(';
-    size_t field = 0;
+    std::string_view end_of_line = script_file::line_end();
+    size_t separator = open_statement_ ? 1 + end_of_line.size() : 0;
+    size_t header = insert_line_.size() + end_of_line.size();
+    size_t first = generated_key_ ? 1 : 0;
+    size_t room = separator + header + 32 + tipus_.size();
+    for (size_t i = 0; i + first < tipus_.size(); ++i) room += render_room(values[i]);
+    char* start = fki_.reserve(room);
+    char* row = start + separator;
+    char* out = row;
+    *out++ = '(';
     if (generated_key_) {
-      row_ += std::to_string(ordinal_);
-      field = 1;
+      std::string number = std::to_string(ordinal_);
+      std::memcpy(out, number.data(), number.size());
+      out += number.size();
     }
-    for (size_t i = 0; field < tipus_.size(); ++i, ++field) {
-      if (field > 0) row_ += ',';
-      if (!append_value(tipus_[field], values[i], &row_)) {
+    for (size_t i = 0, field = first; field < tipus_.size(); ++i, ++field) {
+      if (field > 0) *out++ = ',';
+      bool fits;
+      out = write_value(tipus_[field], values[i], out, &fits);
+      if (!fits) {
         misfit& m = misfits_[field];
         if (m.count++ == 0) m.first.assign(values[i]);
       }
     }
-    row_ += ')';
-    std::string_view end = script_file::line_end();
-    size_t bytes = row_.size() + 1 + end.size();
-    if (!open_statement_) {
-      start_statement();
-    } else if (statement_bytes_ + bytes > insert_statement_limit) {
-      fki_.write(";");
-      fki_.end_line();
-      start_statement();
-    } else {
-      fki_.write(",");
-      fki_.end_line();
+    *out++ = ')';
+    size_t row_size = static_cast<size_t>(out - row);
+    size_t bytes = row_size + 1 + end_of_line.size();
+    bool new_statement = !open_statement_ || statement_bytes_ + bytes > insert_statement_limit;
+    if (open_statement_) {
+      start[0] = new_statement ? ';' : ',';
+      std::memcpy(start + 1, end_of_line.data(), end_of_line.size());
     }
-    fki_.write(row_);
+    if (new_statement) {
+      std::memmove(row + header, row, row_size);
+      std::memcpy(row, insert_line_.data(), insert_line_.size());
+      std::memcpy(row + insert_line_.size(), end_of_line.data(), end_of_line.size());
+      out += header;
+      statement_bytes_ = header;
+      open_statement_ = true;
+    }
     statement_bytes_ += bytes;
+    fki_.commit(out);
   }
 
   void finish() {
@@ -136,18 +204,11 @@ class row_writer : public table_visitor {
   const std::vector<misfit>& misfits() const { return misfits_; }
 
  private:
-  void start_statement() {
-    fki_.write_line(insert_line_);
-    statement_bytes_ = insert_line_.size() + script_file::line_end().size();
-    open_statement_ = true;
-  }
-
   script_file& fki_;
   const std::vector<column_type>& tipus_;
   std::string insert_line_;
   bool generated_key_;
   std::vector<misfit> misfits_;
-  std::string row_;
   size_t ordinal_ = 0;
   size_t statement_bytes_ = 0;
   bool open_statement_ = false;
@@ -218,44 +279,12 @@ void warn_about_names(console& io, const std::string& table,
 
 bool append_value(const column_type& type, std::string_view value,
                   std::string* out) {
-  if (is_null_form(value)) {
-    out->append("NULL");
-    return true;
-  }
-  number_shape shape;
-  switch (type.kind) {
-    case type_kind::DATE:
-      append_quoted_replaced(value, '.', '-', out);
-      return is_calendar_date(value);
-    case type_kind::TIME:
-      append_quoted_text(value, out);
-      return is_clock_time(value);
-    case type_kind::VARCHAR:
-      append_quoted_text(value, out);
-      return true;
-    case type_kind::FLOAT: {
-      // A comma is written as a point, in a number and in text alike.
-      if (!read_number_shape(value, &shape)) {
-        append_quoted_replaced(value, ',', '.', out);
-        return false;
-      }
-      size_t at = out->size();
-      out->append(value);
-      if (shape.separator == ',') (*out)[at + shape.integer_digits + (value[0] == '-')] = '.';
-      return true;
-    }
-    case type_kind::INT:
-    case type_kind::BIGINT:
-    case type_kind::BOOLEAN:
-      if (!read_number_shape(value, &shape) || shape.separator == ',') {
-        append_quoted_text(value, out);
-        return false;
-      }
-      out->append(value);
-      // A fraction would be rounded away.
-      return shape.separator == 0;
-  }
-  return true;
+  size_t at = out->size();
+  out->resize(at + render_room(value));
+  bool fits;
+  char* end = write_value(type, value, out->data() + at, &fits);
+  out->resize(static_cast<size_t>(end - out->data()));
+  return fits;
 }
 
 std::string render_value(const column_type& type, std::string_view value) {

@@ -81,8 +81,8 @@ bool script_file::open(const std::string& hely, const std::string& database,
     return false;
   }
   write_error_ = 0;
-  buffer_.clear();
-  buffer_.reserve(buffer_size + (1 << 16));
+  used_ = 0;
+  buffer_.resize(buffer_size + (1 << 16));
   return true;
 }
 
@@ -91,16 +91,27 @@ std::string_view script_file::line_end() {
 }
 
 void script_file::write(std::string_view text) {
-  buffer_.append(text);
-  if (buffer_.size() >= buffer_size) flush_buffer();
+  char* room = reserve(text.size());
+  std::memcpy(room, text.data(), text.size());
+  commit(room + text.size());
+}
+
+char* script_file::reserve(size_t n) {
+  if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
+  return buffer_.data() + used_;
+}
+
+void script_file::commit(const char* end) {
+  used_ = static_cast<size_t>(end - buffer_.data());
+  if (used_ >= buffer_size) flush_buffer();
 }
 
 void script_file::flush_buffer() {
-  if (file_ != nullptr && write_error_ == 0 && !buffer_.empty() &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+  if (file_ != nullptr && write_error_ == 0 && used_ > 0 &&
+      std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
     write_error_ = errno != 0 ? errno : EIO;
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 void script_file::end_line() {
@@ -140,7 +151,7 @@ bool script_file::close(std::string* err) {
 }
 
 void script_file::discard() {
-  buffer_.clear();
+  used_ = 0;
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
@@ -179,29 +190,34 @@ constexpr escape_table escapes;
 
 }  // namespace
 
-void append_quoted_text(std::string_view value, std::string* out) {
+char* write_quoted_text(std::string_view value, char* out) {
+  *out++ = '"';
   // Most values need no escape: one look at every byte, then one copy.
   unsigned char special = 0;
   for (char c : value) special |= escapes.needed[static_cast<unsigned char>(c)];
-  size_t at = out->size();
   if (special == 0) {
-    out->resize(at + value.size() + 2);
-    char* d = out->data() + at;
-    d[0] = '"';
-    std::memcpy(d + 1, value.data(), value.size());
-    d[value.size() + 1] = '"';
-    return;
-  }
-  out->push_back('"');
-  for (char c : value) {
-    const char* escape = escapes.escape[static_cast<unsigned char>(c)];
-    if (escape != nullptr) {
-      out->append(escape);
-    } else {
-      out->push_back(c);
+    std::memcpy(out, value.data(), value.size());
+    out += value.size();
+  } else {
+    for (char c : value) {
+      const char* escape = escapes.escape[static_cast<unsigned char>(c)];
+      if (escape != nullptr) {
+        *out++ = escape[0];
+        *out++ = escape[1];
+      } else {
+        *out++ = c;
+      }
     }
   }
-  out->push_back('"');
+  *out++ = '"';
+  return out;
+}
+
+void append_quoted_text(std::string_view value, std::string* out) {
+  size_t at = out->size();
+  out->resize(at + 2 * value.size() + 2);
+  char* end = write_quoted_text(value, out->data() + at);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 std::string quote_text(std::string_view value) {

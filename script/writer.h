@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornal {
 
@@ -35,6 +36,10 @@ class script_file {
   // Appends text without a line end, and a line end alone.
   void write(std::string_view text);
   void end_line();
+  // Room for `n` more bytes at the end of the script, valid until the next
+  // call; what is written there is kept up to `end` by `commit`.
+  char* reserve(size_t n);
+  void commit(const char* end);
   // The line terminator the script uses.
   static std::string_view line_end();
 
@@ -52,7 +57,8 @@ class script_file {
   void flush_buffer();
 
   std::FILE* file_ = nullptr;
-  std::string buffer_;
+  std::vector<char> buffer_;  // written out when `used_` passes buffer_size
+  size_t used_ = 0;
   std::string path_;
   std::string temporary_path_;
   int write_error_ = 0;
@@ -66,6 +72,9 @@ std::string quote_identifier(std::string_view name);
 std::string quote_text(std::string_view value);
 // The same, appended to `out`.
 void append_quoted_text(std::string_view value, std::string* out);
+// The same, written at `out`, which has room for 2 * value.size() + 2
+// bytes; returns the end of what was written.
+char* write_quoted_text(std::string_view value, char* out);
 
 }  // namespace vornal
 

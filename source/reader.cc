@@ -222,25 +222,12 @@ std::string invalid_bytes_message(const std::string& path, size_t line,
          " kódolásban";
 }
 
-// Appends UTF-16 text as UTF-8. ICU hands over only well-formed text here:
-// the converter stops on anything it cannot decode.
-void append_utf8(const UChar* text, int32_t length, std::vector<char>* out) {
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U16_NEXT(text, i, length, c);
-    char bytes[4];
-    int32_t n = 0;
-    U8_APPEND_UNSAFE(bytes, n, c);
-    out->insert(out->end(), bytes, bytes + n);
-  }
-}
-
 }  // namespace
 
 line_source::~line_source() {
   if (file_ != nullptr) std::fclose(file_);
   if (converter_ != nullptr) ucnv_close(converter_);
+  if (utf8_ != nullptr) ucnv_close(utf8_);
 }
 
 bool line_source::open(const std::string& path, const std::string& encoding,
@@ -249,10 +236,13 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   encoding_ = encoding;
   if (!is_utf8_name(encoding)) {
     converter_ = open_converter(encoding).release();
-    if (converter_ == nullptr) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (converter_ != nullptr) utf8_ = ucnv_open("UTF-8", &status);
+    if (converter_ == nullptr || U_FAILURE(status)) {
       *err = path + ": ismeretlen karakterkódolás (" + encoding + ")";
       return false;
     }
+    pivot_.resize(1 << 14);
   }
   file_ = std::fopen(path.c_str(), "rb");
   if (file_ == nullptr) {
@@ -306,25 +296,27 @@ bool line_source::fill(std::string* err) {
     return false;
   }
   end_of_file_ = got == 0;
-  // Decode through UTF-16 into the free part of the buffer.
-  std::vector<char>& decoded = decoded_;
-  decoded.clear();
+  // Straight into UTF-8 in the free part of the buffer, through a pivot
+  // that keeps its state from one read to the next.
   const char* source = raw_.data();
   const char* source_end = raw_.data() + got;
-  UChar pivot[4096];
+  UChar* pivot = pivot_.data();
+  UChar* pivot_source = pivot + pivot_start_;
+  UChar* pivot_target = pivot + pivot_end_;
   UErrorCode status;
-  do {
+  for (;;) {
     status = U_ZERO_ERROR;
-    UChar* target = pivot;
-    ucnv_toUnicode(converter_, &target, pivot + 4096, &source, source_end,
-                   nullptr, end_of_file_, &status);
-    append_utf8(pivot, static_cast<int32_t>(target - pivot), &decoded);
-  } while (status == U_BUFFER_OVERFLOW_ERROR);
-  if (size_ + decoded.size() > text_.size()) {
-    text_.resize(size_ + decoded.size());
+    char* target = text_.data() + size_;
+    ucnv_convertEx(utf8_, converter_, &target, text_.data() + text_.size(), &source,
+                   source_end, pivot, &pivot_source, &pivot_target,
+                   pivot + pivot_.size(), pivot_reset_, end_of_file_, &status);
+    pivot_reset_ = false;
+    size_ = static_cast<size_t>(target - text_.data());
+    if (status != U_BUFFER_OVERFLOW_ERROR) break;
+    text_.resize(text_.size() * 2);
   }
-  std::memcpy(text_.data() + size_, decoded.data(), decoded.size());
-  size_ += decoded.size();
+  pivot_start_ = static_cast<size_t>(pivot_source - pivot);
+  pivot_end_ = static_cast<size_t>(pivot_target - pivot);
   if (U_FAILURE(status)) {
     // The text before the fault is still read line by line: the fault is
     // reported with the number of the line it is in.
@@ -504,22 +496,32 @@ charset_detector::~charset_detector() {
 void charset_detector::feed(const char* data, size_t size) {
   const char* p = data;
   const char* end = data + size;
-  while (p < end) {
-    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+  if (!piece_.empty()) {
+    // First the line that the previous read cut, as a piece of its own.
+    const void* lf = std::memchr(p, '\n', size);
     if (lf == nullptr) {
-      piece_.append(p, static_cast<size_t>(end - p));
+      piece_.append(p, size);
       return;
     }
     const char* piece_end = static_cast<const char*>(lf) + 1;
-    if (piece_.empty()) {
-      uchardet_handle_data(detector_, p, static_cast<size_t>(piece_end - p));
-    } else {
-      piece_.append(p, static_cast<size_t>(piece_end - p));
-      uchardet_handle_data(detector_, piece_.data(), piece_.size());
-      piece_.clear();
-    }
+    piece_.append(p, static_cast<size_t>(piece_end - p));
+    uchardet_handle_data(detector_, piece_.data(), piece_.size());
+    piece_.clear();
     p = piece_end;
   }
+  // Then the whole lines of the read, in pieces of up to 64 KiB (uchardet
+  // allocates a copy of every piece; larger ones cost more).
+  constexpr size_t piece_size = 1 << 16;
+  while (p < end) {
+    size_t span = std::min(piece_size, static_cast<size_t>(end - p));
+    const void* last_lf = memrchr(p, '\n', span);
+    if (last_lf == nullptr) last_lf = std::memchr(p + span, '\n', static_cast<size_t>(end - p) - span);
+    if (last_lf == nullptr) break;
+    const char* piece_end = static_cast<const char*>(last_lf) + 1;
+    uchardet_handle_data(detector_, p, static_cast<size_t>(piece_end - p));
+    p = piece_end;
+  }
+  piece_.append(p, static_cast<size_t>(end - p));
 }
 
 bool charset_detector::finish(const std::string& path, std::string* encoding,

@@ -35,10 +35,12 @@ struct source_table {
   std::vector<std::vector<std::string>> adatok;
 };
 
-// Detects a file's character encoding with uchardet, fed one line at a time:
-// each piece ends just after a line feed, the last one at the end of the
-// file. The C interface of uchardet tells no final answer early, so the
-// whole file is fed.
+// Detects a file's character encoding with uchardet, fed whole lines: each
+// piece ends just after a line feed (the last one at the end of the file)
+// and holds up to 64 KiB of lines (a longer line is a piece of its own). The C interface of uchardet tells no
+// final answer early, so the whole file is fed; and as uchardet filters and
+// copies the data of every call, a call per line would cost more than the
+// detection itself.
 class charset_detector {
  public:
   charset_detector();
@@ -107,8 +109,11 @@ class line_source {
   UConverter* converter_ = nullptr;
   std::string path_;
   std::string encoding_;
+  UConverter* utf8_ = nullptr;  // the target of conversions
   std::vector<char> raw_;    // bytes read, before decoding (converted files)
-  std::vector<char> decoded_;  // the same, decoded
+  std::vector<char16_t> pivot_;  // UTF-16 between the two converters
+  size_t pivot_start_ = 0, pivot_end_ = 0;
+  bool pivot_reset_ = true;
   std::vector<char> text_;   // UTF-8 text; lines are cut from it
   size_t start_ = 0;         // where the next line starts in `text_`
   size_t scanned_ = 0;       // how far the next line has been scanned
