@@ -119,24 +119,9 @@ converter_ptr open_converter(const std::string& encoding) {
 }
 
 // Bit i set for each of the `n` (at most 64) bytes from `p` that the line
-// scanner must look at: tab, LF, CR and, when `high`, bytes from 0x80.
+// scanner must look at one by one: tab, LF, CR and, when `high`, bytes from
+// 0x80.
 uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
-#if defined(__SSE2__)
-  if (n == 64) {
-    uint64_t mask = 0;
-    for (int k = 0; k < 4; ++k) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      __m128i m = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-          _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-      uint64_t bits = static_cast<uint32_t>(_mm_movemask_epi8(m));
-      if (high) bits |= static_cast<uint32_t>(_mm_movemask_epi8(v));
-      mask |= bits << (16 * k);
-    }
-    return mask;
-  }
-#endif
   uint64_t mask = 0;
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = p[i];
@@ -148,20 +133,25 @@ uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
 }
 
 #if defined(__SSE2__)
-// For a block of 64 bytes that holds only ASCII and two-byte sequences (the
-// accented letters of Latin scripts), checks those sequences and returns
-// true with the tabs, LFs and CRs in `*mask`. `*carry` is 1 when the byte
-// before the block was a lead byte whose continuation byte must come first;
-// it is updated for the next block. False for any other block.
-bool two_byte_block(const unsigned char* p, uint64_t* mask, uint64_t* carry,
-                    bool* non_ascii) {
-  uint64_t special = 0, high = 0, lead = 0, other = 0;
+// Classifies the 64 bytes from `p` at once: sets `*tabs` and `*line_ends`
+// (LF and CR) and returns true when no other byte needs a look. With
+// `check`, that is when the block holds only ASCII and valid two-byte
+// sequences (the accented letters of Latin scripts); `*carry` is 1 when the
+// byte before the block was a lead byte whose continuation must come first,
+// and is updated for the next block. Without `check` (text decoded by ICU,
+// valid by construction) it is always so.
+bool classify_block(const unsigned char* p, bool check, uint64_t* tabs,
+                    uint64_t* line_ends, uint64_t* carry, bool* non_ascii) {
+  uint64_t tab = 0, eol = 0, high = 0, lead = 0, other = 0;
   for (int k = 0; k < 4; ++k) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i s = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    __m128i t = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+    __m128i e = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    int shift = 16 * k;
+    tab |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(t))} << shift;
+    eol |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(e))} << shift;
+    if (!check) continue;
     // As signed bytes: 0xC2..0xDF is -62..-33, 0xE0 and above -32..-1, and
     // 0xC0, 0xC1 (overlong leads) -64, -63.
     __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
@@ -171,17 +161,18 @@ bool two_byte_block(const unsigned char* p, uint64_t* mask, uint64_t* carry,
                       _mm_cmplt_epi8(v, _mm_setzero_si128())),
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-64)),
                      _mm_cmpeq_epi8(v, _mm_set1_epi8(-63))));
-    int shift = 16 * k;
-    special |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(s))} << shift;
     high |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(v))} << shift;
     lead |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(l))} << shift;
     other |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(o))} << shift;
   }
-  uint64_t continuation = high & ~lead & ~other;
-  if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
-  *carry = lead >> 63;
-  *mask = special;
-  *non_ascii |= high != 0;
+  if (check) {
+    uint64_t continuation = high & ~lead & ~other;
+    if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
+    *carry = lead >> 63;
+    *non_ascii |= high != 0;
+  }
+  *tabs = tab;
+  *line_ends = eol;
   return true;
 }
 #endif
@@ -325,6 +316,80 @@ bool line_source::fill(std::string* err) {
   return true;
 }
 
+line_source::scan_stop line_source::scan(const unsigned char* begin,
+                                         const unsigned char** at,
+                                         const unsigned char* end) {
+  const unsigned char* p = *at;
+  bool check = converter_ == nullptr;
+  uint64_t carry = 0;  // the block before ended with a two-byte lead
+  scan_stop stop = scan_stop::need_more;
+  while (p < end) {
+    size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
+#if defined(__SSE2__)
+    uint64_t tabs, line_ends;
+    if (n == 64 && classify_block(p, check, &tabs, &line_ends, &carry, &non_ascii_)) {
+      uint64_t first_end = line_ends & (~line_ends + 1);
+      if (first_end != 0) tabs &= first_end - 1;
+      for (; tabs != 0; tabs &= tabs - 1) {
+        tabs_.push_back(static_cast<uint32_t>(p + __builtin_ctzll(tabs) - begin));
+      }
+      if (first_end != 0) {
+        p += __builtin_ctzll(line_ends);
+        stop = scan_stop::line_end;
+        break;
+      }
+      p += 64;
+      continue;
+    }
+#endif
+    if (carry != 0) {
+      // Look at the pending lead byte again, with its sequence.
+      --p;
+      carry = 0;
+      n = std::min<size_t>(64, static_cast<size_t>(end - p));
+    }
+    // One byte at a time where the block holds more than the fast path
+    // knows.
+    uint64_t mask = special_bytes(p, n, check);
+    const unsigned char* next_block = p + n;
+    while (mask != 0) {
+      const unsigned char* q = p + __builtin_ctzll(mask);
+      unsigned char c = *q;
+      if (c == '\t') {
+        tabs_.push_back(static_cast<uint32_t>(q - begin));
+        mask &= mask - 1;
+        continue;
+      }
+      if (c == '\n' || c == '\r') {
+        *at = q;
+        return scan_stop::line_end;
+      }
+      int length = c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80
+                       ? 2
+                       : utf8_sequence(q, end);
+      if (length < 0 && !end_of_file_) {  // cut short by the buffer's end
+        *at = q;
+        return scan_stop::need_more;
+      }
+      if (length <= 0) {
+        *at = q;
+        return scan_stop::bad_bytes;
+      }
+      non_ascii_ = true;
+      const unsigned char* after = q + length;
+      if (after >= next_block) {
+        next_block = after;
+        break;
+      }
+      mask &= ~((uint64_t{1} << (after - p)) - 1);
+    }
+    p = next_block;
+  }
+  // A lead byte at the end waits for its continuation byte.
+  *at = stop == scan_stop::need_more ? std::min(p, end) - carry : p;
+  return stop;
+}
+
 bool line_source::next(std::string* err) {
   for (;;) {
     if (at_start_ && size_ - start_ >= 3) {
@@ -334,84 +399,27 @@ bool line_source::next(std::string* err) {
         scanned_ = start_;
       }
     }
-    const unsigned char* begin =
-        reinterpret_cast<const unsigned char*>(text_.data()) + start_;
-    const unsigned char* p =
-        reinterpret_cast<const unsigned char*>(text_.data()) + scanned_;
-    const unsigned char* end =
-        reinterpret_cast<const unsigned char*>(text_.data()) + size_;
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(text_.data());
+    const unsigned char* begin = base + start_;
+    const unsigned char* p = base + scanned_;
+    const unsigned char* end = base + size_;
     if (scanned_ == start_) tabs_.clear();
-    // One pass finds the line end and the tabs, and checks UTF-8 read as
-    // it is (converted text is valid by construction). The bytes that need
-    // a look are found sixteen at a time.
-    bool check = converter_ == nullptr;
-    uint64_t carry = 0;  // the block before ended with a two-byte lead
-    while (p < end) {
-      size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
-      uint64_t mask;
-#if defined(__SSE2__)
-      if (!(n == 64 && check && two_byte_block(p, &mask, &carry, &non_ascii_)))
-#endif
-      {
-        if (carry != 0) {
-          // Look at the pending lead byte again, with its sequence.
-          --p;
-          carry = 0;
-          n = std::min<size_t>(64, static_cast<size_t>(end - p));
-        }
-        mask = special_bytes(p, n, check);
-      }
-      const unsigned char* next_block = p + n;
-      while (mask != 0) {
-        const unsigned char* q = p + __builtin_ctzll(mask);
-        unsigned char c = *q;
-        if (c == '\t') {
-          tabs_.push_back(static_cast<uint32_t>(q - begin));
-          mask &= mask - 1;
-          continue;
-        }
-        if (c == '\n' || c == '\r') {
-          // A CR at the buffer's end may be the first half of a CR LF.
-          if (c == '\r' && q + 1 == end && !end_of_file_) {
-            p = q;
-            goto need_more;
-          }
-          line_ = std::string_view(reinterpret_cast<const char*>(begin),
-                                   static_cast<size_t>(q - begin));
-          ++q;
-          if (c == '\r' && q < end && *q == '\n') ++q;
-          start_ = scanned_ = static_cast<size_t>(
-              q - reinterpret_cast<const unsigned char*>(text_.data()));
-          ++number_;
-          return true;
-        }
-        // Two-byte letters (the accented Latin ones) first.
-        int length = c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80
-                         ? 2
-                         : utf8_sequence(q, end);
-        if (length < 0 && !end_of_file_) {  // cut short by the buffer's end
-          p = q;
-          goto need_more;
-        }
-        if (length <= 0) {
-          fail(err);
-          return false;
-        }
-        non_ascii_ = true;
-        const unsigned char* after = q + length;
-        if (after >= next_block) {
-          next_block = after;
-          break;
-        }
-        mask &= ~((uint64_t{1} << (after - p)) - 1);
-      }
-      p = next_block;
+    scan_stop stop = scan(begin, &p, end);
+    if (stop == scan_stop::bad_bytes) {
+      fail(err);
+      return false;
     }
-    // A lead byte at the end waits for its continuation byte.
-    p -= carry;
-  need_more:
-    scanned_ = static_cast<size_t>(
-        p - reinterpret_cast<const unsigned char*>(text_.data()));
+    // A CR at the buffer's end may be the first half of a CR LF.
+    if (stop == scan_stop::line_end && !(*p == '\r' && p + 1 == end && !end_of_file_)) {
+      line_ = std::string_view(reinterpret_cast<const char*>(begin),
+                               static_cast<size_t>(p - begin));
+      unsigned char c = *p++;
+      if (c == '\r' && p < end && *p == '\n') ++p;
+      start_ = scanned_ = static_cast<size_t>(p - base);
+      ++number_;
+      return true;
+    }
+    scanned_ = static_cast<size_t>(p - base);
     if (end_of_file_ || decode_error_) {
       if (decode_error_) {
         fail(err);

@@ -102,6 +102,12 @@ class line_source {
   bool drain(std::string* err);
 
  private:
+  enum class scan_stop { line_end, need_more, bad_bytes };
+  // Scans the line that starts at `begin` from `*at` on, collecting its
+  // tabs, and leaves `*at` at its line end, at the first byte not valid
+  // UTF-8, or where scanning goes on once more text is read.
+  scan_stop scan(const unsigned char* begin, const unsigned char** at,
+                 const unsigned char* end);
   bool fill(std::string* err);
   void fail(std::string* err);
 
