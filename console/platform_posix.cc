@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -20,8 +21,11 @@ void prepare_terminal() {}
 void clear_screen() {
   // Equivalent of the "clear" command, without starting a shell.
   const char* argv[] = {"clear", nullptr};
+  std::fflush(stdout);
   pid_t pid = fork();
   if (pid == 0) {
+    int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
     execvp(argv[0], const_cast<char* const*>(argv));
     _exit(127);
   }

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Compiles the Windows platform code, and the program's code that needs
-# neither uchardet nor ICU, with the mingw-w64 cross compiler.
+# neither uchardet nor ICU, with the mingw-w64 cross compiler. The objects
+# go to the folder given as the first argument (build-windows by default).
 set -eu
 cd "$(dirname "$0")/.."
 compiler=x86_64-w64-mingw32-g++-posix
 command -v "$compiler" >/dev/null 2>&1 || compiler=x86_64-w64-mingw32-g++
-out=build-windows
+out=${1:-build-windows}
 mkdir -p "$out"
 for source in console/platform_win32.cc console/console.cc console/pass.cc console/main.cc \
               script/writer.cc script/setup.cc script/keys.cc script/relations.cc; do
