@@ -1,6 +1,9 @@
 // The built vornal program, run with piped answers and no graphical session.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -98,6 +101,44 @@ TEST(Program, AFolderThatCannotBeWrittenIsReported) {
                             testing::transcript::again_question()),
             std::string::npos)
       << run.output;
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"});
+}
+
+TEST(Program, AnInterruptedPassLeavesNoTemporaryFile) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "a\n1\n");
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(input[0], STDIN_FILENO);
+    close(input[1]);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    execl(VORNAL_BINARY, VORNAL_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  std::string answers = "bolt\n" + dir.path() + "\n";
+  ASSERT_EQ(write(input[1], answers.data(), answers.size()),
+            static_cast<ssize_t>(answers.size()));
+  // The script is being written once its temporary file is there; the
+  // program then waits for the next answer.
+  bool started = false;
+  for (int i = 0; i < 200 && !started; ++i) {
+    for (const std::string& name : folder_entries(dir.path())) {
+      started = started || name.rfind(".vornal-", 0) == 0;
+    }
+    if (!started) usleep(50000);
+  }
+  EXPECT_TRUE(started);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(input[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"});
 }
 

@@ -1,6 +1,7 @@
 #include "script/writer.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -60,6 +61,35 @@ std::FILE* create_unique(const std::string& base, std::string* path,
   return nullptr;
 }
 
+#ifndef _WIN32
+// The temporary file of the script being written, removed when the program
+// is interrupted (Ctrl+C, a closed terminal) so that nothing half-written
+// stays behind. A fixed buffer: the signal handler may touch nothing else.
+char interrupted_file[4096];
+
+void remove_on_signal(int signal_number) {
+  if (interrupted_file[0] != '\0') unlink(interrupted_file);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void watch_temporary_file(const std::string& path) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      std::signal(signal_number, remove_on_signal);
+    }
+  }
+  interrupted_file[0] = '\0';
+  if (path.size() < sizeof interrupted_file) {
+    std::memcpy(interrupted_file, path.c_str(), path.size() + 1);
+  }
+}
+#else
+void watch_temporary_file(const std::string&) {}
+#endif
+
 }  // namespace
 
 script_file::~script_file() {
@@ -80,6 +110,7 @@ bool script_file::open(const std::string& hely, const std::string& database,
     temporary_path_.clear();
     return false;
   }
+  watch_temporary_file(temporary_path_);
   write_error_ = 0;
   used_ = 0;
   buffer_.resize(buffer_size + (1 << 16));
@@ -147,6 +178,7 @@ bool script_file::close(std::string* err) {
     return false;
   }
   temporary_path_.clear();
+  watch_temporary_file("");
   return true;
 }
 
@@ -160,6 +192,7 @@ void script_file::discard() {
     std::remove(temporary_path_.c_str());
     temporary_path_.clear();
   }
+  watch_temporary_file("");
 }
 
 std::string quote_identifier(std::string_view name) {
