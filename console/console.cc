@@ -21,6 +21,13 @@ std::optional<std::string> read_answer(console& io) {
   return line;
 }
 
+std::string lower_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 bool csekk_input(std::string_view input_szoveg, std::string_view parameter) {
   char kind = parameter.empty() ? '\0' : parameter[0];
   std::string width(parameter.size() > 1 ? parameter.substr(1) : "");

@@ -52,6 +52,9 @@ void write_separator(console& io);
 // Returns nothing when the input has ended before a line could be read.
 std::optional<std::string> read_answer(console& io);
 
+// The answer with ASCII capitals made small: "I" and "i" are the same yes.
+std::string lower_ascii(std::string text);
+
 // Whether `input_szoveg` matches the validation spec `parameter`: its first
 // character is the kind ("D": 1 to width ASCII digits; "F": digits with an
 // optional point and 1 to width decimals; "Y": one of i, I, n, N), the rest an

@@ -24,13 +24,6 @@ void write_bar(console& io, const std::string& text) {
          << color::reset << '\n';
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // One pass: setup, conversion. The pass's state, and with it an unfinished
 // script, is gone when it returns.
 pass_result run_pass(console& io, const pass_hooks& hooks) {

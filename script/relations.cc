@@ -6,13 +6,6 @@ namespace vornal {
 
 namespace {
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The position of the source file named by a table-name answer.
 size_t table_position(const conversion_state& state, const std::string& answer) {
   return static_cast<size_t>(

@@ -27,13 +27,6 @@ std::string to_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // Asks for the folder on the console: an existing, listable folder, or the
 // empty answer for none.
 std::optional<std::string> ask_folder(console& io) {

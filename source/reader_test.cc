@@ -50,6 +50,11 @@ const records hungarian_records = {{"Szőke Tünde", "Győr"},
                                    {"Árvíztűrő Éva", "Székesfehérvár"},
                                    {"Bíró Ágnes", "Mosonmagyaróvár"}};
 
+const std::string hungarian_latin2 =
+    "n\xE9v\tv\xE1ros\nSz\xF5ke T\xFCnde\tGy\xF5r\nKov\xE1" "cs \xD6" "d\xF6n\tP\xE9" "cs\n"
+    "\xC1rv\xEDzt\xFBr\xF5 \xC9va\tSz\xE9kesfeh\xE9rv\xE1r\n"
+    "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n";
+
 TEST(ReadSourceTable, DecodesEveryEncodingFromItsBytes) {
   const struct {
     const char* name;
@@ -57,15 +62,35 @@ TEST(ReadSourceTable, DecodesEveryEncodingFromItsBytes) {
   } cases[] = {
       {"UTF-8", hungarian_utf8},
       {"UTF-8 with BOM", "\xEF\xBB\xBF" + hungarian_utf8},
-      {"Windows-1250",
-       "n\xE9v\tv\xE1ros\nSz\xF5ke T\xFCnde\tGy\xF5r\nKov\xE1" "cs \xD6" "d\xF6n\tP\xE9" "cs\n"
-       "\xC1rv\xEDzt\xFBr\xF5 \xC9va\tSz\xE9kesfeh\xE9rv\xE1r\n"
-       "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n"},
+      {"ISO-8859-2 / Windows-1250", hungarian_latin2},
   };
   for (const auto& c : cases) {
     source_table table = read(c.bytes);
     EXPECT_EQ(table.mezok, (std::vector<std::string>{"név", "város"})) << c.name;
     EXPECT_EQ(table.adatok, hungarian_records) << c.name;
+  }
+}
+
+TEST(DetectEncoding, NamesWhatTheDecoderNeeds) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* encoding;
+  } cases[] = {
+      {"UTF-8", hungarian_utf8, "UTF-8"},
+      {"plain ASCII", "nev\tkor\nKiss\t12\n", "ASCII"},
+      {"Latin-2 letters only", hungarian_latin2, "ISO-8859-2"},
+      {"with Windows-1250 quotes", hungarian_latin2 + "\x84Id\xE9zet\x94\t1\n",
+       "WINDOWS-1250"},
+      {"UTF-16 with byte-order mark", utf16("név\tkor\nÉva\t13\n", true), "UTF-16"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.bytes);
+    std::string encoding, err;
+    ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err)) << err;
+    EXPECT_EQ(encoding, c.encoding) << c.name;
   }
 }
 
