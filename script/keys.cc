@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "script/writer.h"
+
 namespace vornal {
 
 namespace {
@@ -45,6 +47,34 @@ std::optional<std::string> ask_field(console& io, const std::string& prompt,
       " Ilyen mező nincs...");
 }
 
+// Warns of what MariaDB refuses in the chosen key: NULL values (a key field
+// is NOT NULL), and zeros in an AUTO_INCREMENT field (they are renumbered,
+// colliding with existing values).
+void warn_about_key(console& io, const key_table& table,
+                    const std::vector<std::string>& key, bool auto_increment) {
+  std::vector<std::string> warned;
+  for (const std::string& field : key) {
+    if (std::find(warned.begin(), warned.end(), field) != warned.end()) continue;
+    warned.push_back(field);
+    size_t i = field_position(table, field);
+    if (i < table.null_values.size() && table.null_values[i] > 0) {
+      io.out << " Figyelem: a(z) " << quote_identifier(field) << " kulcsmező "
+             << table.null_values[i]
+             << " értéke üres, a MariaDB nem fogadja el a kulcsot." << '\n';
+    }
+    if (auto_increment && i < table.zero_values.size() && table.zero_values[i] > 0) {
+      io.out << " Figyelem: a(z) " << quote_identifier(field) << " kulcsmező "
+             << table.zero_values[i]
+             << " értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT-et." << '\n';
+    }
+  }
+  if (warned.size() < key.size()) {
+    io.out << " Figyelem: a kulcsban egy mező többször szerepel, a MariaDB nem "
+              "fogadja el a kulcsot."
+           << '\n';
+  }
+}
+
 }  // namespace
 
 pass_result key_definition(console& io, conversion_state& state,
@@ -85,6 +115,7 @@ pass_result key_definition(console& io, conversion_state& state,
              << table.mezok[0] << " (" << type.text << ")" << color::reset
              << '\n';
     }
+    warn_about_key(io, table, *primary_key, is_integer(type));
     return pass_result::completed;
   }
 
@@ -96,6 +127,7 @@ pass_result key_definition(console& io, conversion_state& state,
     primary_key->push_back(*field);
   }
   write_primary_key(state.fki, table.name, *primary_key);
+  warn_about_key(io, table, *primary_key, false);
   return pass_result::completed;
 }
 

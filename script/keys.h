@@ -18,11 +18,15 @@ struct key_table {
   std::vector<std::string> mezok;  // field names, a generated key first
   std::vector<column_type> tipus;  // parallel to `mezok`
   bool generated_key = false;      // the first field is the generated key
+  // Per field, how many values are NULL and how many are zero.
+  std::vector<size_t> null_values;
+  std::vector<size_t> zero_values;
 };
 
 // Asks for and writes the primary key statements of `table`; the chosen key
 // fields go to `*primary_key` (empty: no key). A single INT or BIGINT key
-// field also receives AUTO_INCREMENT.
+// field also receives AUTO_INCREMENT. Warns of key fields with NULL values,
+// and of zeros in an AUTO_INCREMENT field: MariaDB refuses both.
 pass_result key_definition(console& io, conversion_state& state,
                            const key_table& table,
                            std::vector<std::string>* primary_key);

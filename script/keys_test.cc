@@ -50,8 +50,23 @@ TEST(KeyDefinition, KeysAsAnswered) {
       {"composite key, asked in order, no auto-increment", int_table,
        "0\ni\n3\naz\nkor\naz\n",
        t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
-           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " + "\x1b[K\x1b[33m 3. KULCSMEZŐ:\x1b[0m ",
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " + "\x1b[K\x1b[33m 3. KULCSMEZŐ:\x1b[0m " +
+           " Figyelem: a kulcsban egy mező többször szerepel, a MariaDB nem fogadja el a "
+           "kulcsot.\n",
        pk + "(`az`,`kor`,`az`);\n"},
+      {"NULL values in a key field, zeros in an AUTO_INCREMENT one",
+       "az\tnév\n0\tKiss\n1\t\n2\tNagy\n3\n", "0\nn\n2\naz\nnév\n",
+       t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " +
+           " Figyelem: a(z) `név` kulcsmező 2 értéke üres, a MariaDB nem fogadja el a "
+           "kulcsot.\n",
+       pk + "(`az`,`név`);\n"},
+      {"zeros in an AUTO_INCREMENT key", "az\tnév\n0\tKiss\n1\tNagy\n00\tTóth\n",
+       "0\ni\n1\n",
+       t::key_count_prompt() + t::automatic_key("az", "INT(2)") +
+           " Figyelem: a(z) `az` kulcsmező 2 értéke 0, a MariaDB nem fogadja el az "
+           "AUTO_INCREMENT-et.\n",
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(2) NOT NULL AUTO_INCREMENT;\n"},
       {"generated key field: no question", text_table, "1\ntabla\ni\nssz\n", "",
        pk + "(`ssz`);\nALTER TABLE `tabla`\nMODIFY `ssz` INT(1) NOT NULL AUTO_INCREMENT;\n"},
   };

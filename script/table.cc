@@ -342,6 +342,10 @@ pass_result convert_table(console& io, conversion_state& state,
   table.mezok = std::move(analysis.mezok());
   table.tipus = analysis.inference().result();
   size_t records = analysis.inference().records();
+  for (const column_stats& column : analysis.inference().columns()) {
+    table.null_values.push_back(column.null_values);
+    table.zero_values.push_back(column.zero_values);
+  }
   std::string upper = upper_case(table.name);
 
   write_separator(io);
@@ -369,6 +373,8 @@ pass_result convert_table(console& io, conversion_state& state,
                                   : column_type{type_kind::BIGINT, "BIGINT" + width};
     table.mezok.insert(table.mezok.begin(), *nev);
     table.tipus.insert(table.tipus.begin(), key);
+    table.null_values.insert(table.null_values.begin(), 0);
+    table.zero_values.insert(table.zero_values.begin(), 0);
   }
   fit_row_size(&table.tipus);
 

@@ -173,6 +173,11 @@ void observe_value(column_stats& stats, std::string_view value) {
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;
   }
+  if (value.empty() || value == filler_value) {
+    ++stats.null_values;
+  } else if (value[0] == '0' && value.find_first_not_of('0') == std::string_view::npos) {
+    ++stats.zero_values;
+  }
 }
 
 column_type infer_type(const column_stats& stats) {

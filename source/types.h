@@ -37,6 +37,10 @@ struct column_stats {
   bool has_number = false;
   // Whether every value is empty, `filler_value`, 0, 1 or -1.
   bool boolean_values = true;
+  // How many values are empty or `filler_value` (NULL in the table), and how
+  // many are a zero (0, 00, ...): neither can be in an AUTO_INCREMENT key.
+  size_t null_values = 0;
+  size_t zero_values = 0;
 };
 
 // Adds one value to the column's statistics.
@@ -81,6 +85,8 @@ class type_inference {
   size_t records() const { return records_; }
   // One type per field. A table without records has VARCHAR(255) fields.
   std::vector<column_type> result() const;
+  // What was counted of each field.
+  const std::vector<column_stats>& columns() const { return columns_; }
 
  private:
   std::vector<column_stats> columns_;
