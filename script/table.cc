@@ -242,6 +242,9 @@ void warn_about_names(console& io, const std::string& table,
                       const std::vector<converted_table>& earlier) {
   const std::string refused = ", a MariaDB nem fogadja el.";
   if (table.empty()) warn(io, "a tábla neve üres" + refused);
+  if (!table.empty() && table.back() == ' ') {
+    warn(io, "a(z) " + quote_identifier(table) + " tábla neve szóközre végződik" + refused);
+  }
   if (code_point_count(table) > longest_name) {
     warn(io, "a(z) " + quote_identifier(table) +
                  " tábla neve hosszabb 64 karakternél" + refused);

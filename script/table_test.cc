@@ -192,7 +192,11 @@ TEST(TableDefinition, RepeatedFieldAndTableNamesAreWarned) {
   temp_dir dir;
   write_file(dir / "a.txt", "x\tx\n1\t2\n");
   write_file(dir / "a.2.txt", "y\n1\n");
-  testing::dialogue_run run = convert(dir, "0\ni\n0\n0\nn\nn\n");
+  write_file(dir / "b .txt", "z\n1\n");
+  testing::dialogue_run run = convert(dir, "0\ni\n0\n0\n0\nn\nn\n");
+  EXPECT_NE(run.output.find(" Figyelem: a(z) `b ` tábla neve szóközre végződik, "
+                            "a MariaDB nem fogadja el.\n"),
+            std::string::npos);
   EXPECT_NE(run.output.find(" Figyelem: a(z) `x` mezőnév többször szerepel a táblában, "
                             "a MariaDB nem fogadja el.\n"),
             std::string::npos);
