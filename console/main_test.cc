@@ -64,6 +64,17 @@ TEST(Program, WritesTheScriptExactly) {
   EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"adat.txt", "bolt.sql"}));
 }
 
+TEST(Program, ADisplayThatCannotBeOpenedMeansTheConsoleAsks) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "a\n1\n");
+  testing::process_result run = testing::run_process(
+      {VORNAL_BINARY}, "bolt\n" + dir.path() + "\n0\ni\n0\nn\nn\n", "",
+      {{"TERM", "dumb"}, {"DISPLAY", ":77"}}, {"WAYLAND_DISPLAY"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("\x1b[K Forrásmappa: "), std::string::npos) << run.output;
+  EXPECT_TRUE(testing::file_exists(dir / "bolt.sql"));
+}
+
 TEST(Program, EndOfInputAbandonsThePassAndKeepsTheEarlierScript) {
   temp_dir dir;
   write_file(dir / "adat.txt", "a\n1\n");

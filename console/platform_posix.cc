@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@ struct run_result {
   bool started = false;  // false: the program could not be executed
   int exit_code = -1;
   std::string output;
+  std::string diagnostics;  // what it wrote to standard error; never shown
 };
 
 // Runs `argv` with standard output captured, standard input and standard
@@ -51,12 +53,13 @@ struct run_result {
 // one that ran and failed.
 run_result run_capturing(const std::vector<std::string>& args) {
   run_result result;
-  int out_pipe[2];
-  int exec_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return result;
-  if (pipe2(exec_pipe, O_CLOEXEC) != 0) {
-    close(out_pipe[0]);
-    close(out_pipe[1]);
+  int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, exec_pipe[2] = {-1, -1};
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      pipe2(exec_pipe, O_CLOEXEC) != 0) {
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], exec_pipe[0],
+                   exec_pipe[1]}) {
+      if (fd >= 0) close(fd);
+    }
     return result;
   }
   std::vector<char*> argv;
@@ -65,12 +68,10 @@ run_result run_capturing(const std::vector<std::string>& args) {
 
   pid_t pid = fork();
   if (pid == 0) {
-    int null_fd = open("/dev/null", O_RDWR);
-    if (null_fd >= 0) {
-      dup2(null_fd, STDIN_FILENO);
-      dup2(null_fd, STDERR_FILENO);
-    }
+    int null_fd = open("/dev/null", O_RDONLY);
+    if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
     execvp(argv[0], argv.data());
     int err = errno;
     ssize_t ignored = write(exec_pipe[1], &err, sizeof err);
@@ -78,22 +79,40 @@ run_result run_capturing(const std::vector<std::string>& args) {
     _exit(127);
   }
   close(out_pipe[1]);
+  close(err_pipe[1]);
   close(exec_pipe[1]);
   if (pid < 0) {
     close(out_pipe[0]);
+    close(err_pipe[0]);
     close(exec_pipe[0]);
     return result;
   }
+  // Both outputs at once, so that neither pipe fills up and stalls the
+  // dialog.
+  pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.output, &result.diagnostics};
+  int open_fds = 2;
   char buffer[4096];
-  for (;;) {
-    ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
-    if (n > 0) {
-      result.output.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
+  while (open_fds > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
       break;
     }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_fds;
+      }
+    }
   }
-  close(out_pipe[0]);
+  for (pollfd& fd : fds) {
+    if (fd.fd >= 0) close(fd.fd);
+  }
   int exec_errno = 0;
   ssize_t got;
   do {
@@ -138,6 +157,13 @@ folder_choice choose_folder(const std::string& title) {
   for (const std::vector<std::string>& program : programs) {
     run_result run = run_capturing(program);
     if (!run.started) continue;
+    // A dialog that could not reach the display (a stale DISPLAY, a remote
+    // shell) is no choice: the console asks instead.
+    if (run.exit_code != 0 && run.output.empty() &&
+        (run.diagnostics.find("cannot open display") != std::string::npos ||
+         run.diagnostics.find("Cannot open display") != std::string::npos)) {
+      continue;
+    }
     if (run.exit_code != 0) {
       choice.result = folder_choice::cancelled;
       return choice;
