@@ -94,28 +94,6 @@ bool number_with_separator(std::string_view v, char separator) {
 
 }  // namespace
 
-bool read_number_shape(std::string_view value, number_shape* shape) {
-  const char* p = value.data();
-  const char* end = p + value.size();
-  if (p < end && *p == '-') ++p;
-  const char* digits = p;
-  while (p < end && is_ascii_digit(*p)) ++p;
-  size_t integer_digits = static_cast<size_t>(p - digits);
-  char separator = 0;
-  size_t fraction_digits = 0;
-  if (p < end && (*p == '.' || *p == ',')) {
-    separator = *p++;
-    digits = p;
-    while (p < end && is_ascii_digit(*p)) ++p;
-    fraction_digits = static_cast<size_t>(p - digits);
-  }
-  if (p != end || integer_digits + fraction_digits == 0) return false;
-  shape->separator = separator;
-  shape->integer_digits = integer_digits;
-  shape->fraction_digits = fraction_digits;
-  return true;
-}
-
 bool has_number_form(std::string_view value, std::string_view separators) {
   number_shape shape;
   return read_number_shape(value, &shape) &&

@@ -60,8 +60,29 @@ struct number_shape {
   size_t fraction_digits = 0;
 };
 
-// Whether `value` has a number's form; fills `*shape` when it has.
-bool read_number_shape(std::string_view value, number_shape* shape);
+// Whether `value` has a number's form; fills `*shape` when it has. Inline:
+// it runs for nearly every value of a table.
+inline bool read_number_shape(std::string_view value, number_shape* shape) {
+  const char* p = value.data();
+  const char* end = p + value.size();
+  if (p < end && *p == '-') ++p;
+  const char* digits = p;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+  size_t integer_digits = static_cast<size_t>(p - digits);
+  char separator = 0;
+  size_t fraction_digits = 0;
+  if (p < end && (*p == '.' || *p == ',')) {
+    separator = *p++;
+    digits = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) ++p;
+    fraction_digits = static_cast<size_t>(p - digits);
+  }
+  if (p != end || integer_digits + fraction_digits == 0) return false;
+  shape->separator = separator;
+  shape->integer_digits = integer_digits;
+  shape->fraction_digits = fraction_digits;
+  return true;
+}
 
 // Whether `value` has a number's form with no separator other than those
 // `separators` lists.
