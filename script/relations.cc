@@ -121,6 +121,13 @@ pass_result relation_definition(console& io, conversion_state& state) {
     converted_table& referencing = state.tables[*child];
     warn_about(io, referencing, *foreign, state.tables[*parent], *key,
                parent_fields);
+    std::string relationship = std::to_string(*child) + "." + std::to_string(*foreign) +
+                               ">" + std::to_string(*parent) + "." + std::to_string(*key);
+    if (!state.relationships.insert(relationship).second) {
+      io.out << " Figyelem: ez a kapcsolat már szerepel; ismét beírva egy második, "
+                "azonos indexet kap."
+             << '\n';
+    }
 
     const std::string& field = child_fields[*foreign];
     std::string table = quote_identifier(referencing.name);

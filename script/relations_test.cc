@@ -103,6 +103,19 @@ TEST(RelationDefinition, SharedForeignKeyNamesGetDistinctConstraints) {
             "COMMIT;\n");
 }
 
+TEST(RelationDefinition, TheSameRelationshipTwiceIsWrittenTwiceWithAWarning) {
+  relations_run run = relate("i\ntanulo\noszt\nosztaly\noszt\ni\ntanulo\noszt\nosztaly\noszt\nn\n");
+  EXPECT_EQ(run.output,
+            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
+                key_prompt + more_prompt + child_prompt + foreign_prompt + parent_prompt +
+                key_prompt +
+                " Figyelem: ez a kapcsolat már szerepel; ismét beírva egy második, azonos "
+                "indexet kap.\n" +
+                more_prompt);
+  EXPECT_NE(run.statements.find("ADD CONSTRAINT `oszt_2`"), std::string::npos);
+  EXPECT_NE(run.statements.find("ADD KEY `oszt_2` (`oszt`);"), std::string::npos);
+}
+
 TEST(RelationDefinition, WarnsOfConstraintsMariaDBRefuses) {
   relations_run run = relate("i\ntanulo\nnév\nosztaly\nnév\nn\n");
   EXPECT_EQ(run.output,

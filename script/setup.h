@@ -43,6 +43,8 @@ struct conversion_state {
   std::vector<std::vector<std::string>> osszmezok;  // field lists, in order
   std::vector<converted_table> tables;  // parallel to `osszmezok`
   std::set<std::string> constraint_names;  // used in this script
+  // The relationships written, as "table.field>table.field" of positions.
+  std::set<std::string> relationships;
 };
 
 // Opens the folder dialog titled as given.
