@@ -329,6 +329,46 @@ std::string upper_case(std::string_view text) {
 
 namespace {
 
+// The column lines of the CREATE TABLE statement and its closing line.
+void write_columns(script_file& fki, const key_table& table) {
+  for (size_t i = 0; i < table.mezok.size(); ++i) {
+    std::string line = quote_identifier(table.mezok[i]) + " " + table.tipus[i].text;
+    if (table.tipus[i].kind == type_kind::VARCHAR) {
+      line += " COLLATE utf8mb4_hungarian_ci DEFAULT NULL";
+    }
+    if (i + 1 < table.mezok.size()) line += ',';
+    fki.write_line(line);
+  }
+  fki.write_line(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;");
+}
+
+// The line that starts every INSERT statement of the table.
+std::string insert_line(const key_table& table) {
+  std::string columns;
+  for (const std::string& name : table.mezok) {
+    if (!columns.empty()) columns += ',';
+    columns += quote_identifier(name);
+  }
+  return "INSERT INTO " + quote_identifier(table.name) + " (" + columns + ") VALUES";
+}
+
+// The table's summary on the console: its field names and their types.
+void write_summary(console& io, const key_table& table, const std::string& upper) {
+  std::string mezolista;
+  for (const std::string& name : table.mezok) {
+    if (&name != &table.mezok.front()) mezolista += ',';
+    mezolista += name;
+  }
+  write_separator(io);
+  io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
+         << color::yellow << mezolista << color::reset << '\n';
+  io.out << ' ' << color::green << upper << color::reset << " adattípusok: ";
+  for (const column_type& type : table.tipus) {
+    io.out << color::yellow << type.text << color::reset << ',';
+  }
+  io.out << '\n';
+}
+
 // Converts one source file; see table_definition.
 pass_result convert_table(console& io, conversion_state& state,
                           const std::string& entry) {
@@ -381,29 +421,8 @@ pass_result convert_table(console& io, conversion_state& state,
   }
   fit_row_size(&table.tipus);
 
-  for (size_t i = 0; i < table.mezok.size(); ++i) {
-    std::string line = quote_identifier(table.mezok[i]) + " " + table.tipus[i].text;
-    if (table.tipus[i].kind == type_kind::VARCHAR) {
-      line += " COLLATE utf8mb4_hungarian_ci DEFAULT NULL";
-    }
-    if (i + 1 < table.mezok.size()) line += ',';
-    fki.write_line(line);
-  }
-  fki.write_line(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;");
-
-  std::string columns;
-  std::string mezolista;
-  for (const std::string& name : table.mezok) {
-    if (!columns.empty()) columns += ',';
-    columns += quote_identifier(name);
-    if (&name != &table.mezok.front()) mezolista += ',';
-    mezolista += name;
-  }
-  row_writer rows(fki,
-                  table.tipus,
-                  "INSERT INTO " + quote_identifier(table.name) + " (" + columns +
-                      ") VALUES",
-                  table.generated_key);
+  write_columns(fki, table);
+  row_writer rows(fki, table.tipus, insert_line(table), table.generated_key);
   if (records > 0) {
     if (!visit_source_table(path, encoding, rows, &err)) {
       io.out << " Hiba: " << err << '\n';
@@ -412,14 +431,7 @@ pass_result convert_table(console& io, conversion_state& state,
     rows.finish();
   }
 
-  write_separator(io);
-  io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
-         << color::yellow << mezolista << color::reset << '\n';
-  io.out << ' ' << color::green << upper << color::reset << " adattípusok: ";
-  for (const column_type& type : table.tipus) {
-    io.out << color::yellow << type.text << color::reset << ',';
-  }
-  io.out << '\n';
+  write_summary(io, table, upper);
   warn_about_names(io, table.name, table.mezok, state.tables);
   const auto& misfits = rows.misfits();
   for (size_t i = 0; i < misfits.size(); ++i) {
