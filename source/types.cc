@@ -94,13 +94,6 @@ bool number_with_separator(std::string_view v, char separator) {
 
 }  // namespace
 
-bool has_number_form(std::string_view value, std::string_view separators) {
-  number_shape shape;
-  return read_number_shape(value, &shape) &&
-         (shape.separator == 0 ||
-          separators.find(shape.separator) != std::string_view::npos);
-}
-
 bool read_digit_groups(std::string_view value, char separator, int most,
                        long* groups, int* count) {
   int n = 0;

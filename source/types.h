@@ -84,10 +84,6 @@ inline bool read_number_shape(std::string_view value, number_shape* shape) {
   return true;
 }
 
-// Whether `value` has a number's form with no separator other than those
-// `separators` lists.
-bool has_number_form(std::string_view value, std::string_view separators);
-
 // Whether `value` is 1 to `most` non-empty groups of ASCII digits separated
 // by `separator`; sets `*count` to their number and `groups[i]` to their
 // values (a group of more than nine digits counts as 999999999).

@@ -95,18 +95,27 @@ TEST(InferType, WholeColumns) {
   }
 }
 
-TEST(HasNumberForm, OptionalMinusDigitsOneSeparator) {
-  EXPECT_TRUE(has_number_form("12", "."));
-  EXPECT_TRUE(has_number_form("-12.5", "."));
-  EXPECT_TRUE(has_number_form(".5", "."));
-  EXPECT_TRUE(has_number_form("5.", "."));
-  EXPECT_FALSE(has_number_form("3,14", "."));
-  EXPECT_TRUE(has_number_form("3,14", ".,"));
-  EXPECT_FALSE(has_number_form("-", "."));
-  EXPECT_FALSE(has_number_form("1.2.3", "."));
-  EXPECT_FALSE(has_number_form("+1", "."));
-  EXPECT_FALSE(has_number_form("١", "."));
-  EXPECT_FALSE(has_number_form("1.5", ""));
+TEST(ReadNumberShape, OptionalMinusDigitsOneSeparator) {
+  const struct {
+    const char* value;
+    bool number;
+    char separator;
+    size_t integer_digits, fraction_digits;
+  } cases[] = {
+      {"12", true, 0, 2, 0},     {"-12.5", true, '.', 2, 1}, {".5", true, '.', 0, 1},
+      {"5.", true, '.', 1, 0},   {"3,14", true, ',', 1, 2},  {"007", true, 0, 3, 0},
+      {"-", false, 0, 0, 0},     {"1.2.3", false, 0, 0, 0},  {"1.2,3", false, 0, 0, 0},
+      {"+1", false, 0, 0, 0},    {"١", false, 0, 0, 0},      {"", false, 0, 0, 0},
+      {"12a", false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    number_shape shape;
+    ASSERT_EQ(read_number_shape(c.value, &shape), c.number) << c.value;
+    if (!c.number) continue;
+    EXPECT_EQ(shape.separator, c.separator) << c.value;
+    EXPECT_EQ(shape.integer_digits, c.integer_digits) << c.value;
+    EXPECT_EQ(shape.fraction_digits, c.fraction_digits) << c.value;
+  }
 }
 
 TEST(Elemzes, ReadsTheFileAndTypesEveryField) {
