@@ -172,6 +172,12 @@ void round_trip(const data_set& set) {
 
   std::string script = testing::read_file(dir / (database + ".sql"));
   ASSERT_FALSE(script.empty());
+  // VORNAL_KEEP_OUTPUT=folder keeps every script and transcript, to compare
+  // two builds byte for byte.
+  if (const char* keep = std::getenv("VORNAL_KEEP_OUTPUT")) {
+    write_file(std::string(keep) + "/" + set.name + ".sql", script);
+    write_file(std::string(keep) + "/" + set.name + ".out", run.output);
+  }
   mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
   process_result import = mariadb(script, {"--show-warnings"});
   EXPECT_EQ(import.exit_code, 0) << import.output;
