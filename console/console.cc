@@ -13,19 +13,16 @@ void write_separator(console& io) {
   io.out << separator << '\n';
 }
 
+void write_warning(console& io, const std::string& warning) {
+  io.out << " Figyelem: " << warning << '\n';
+}
+
 std::optional<std::string> read_answer(console& io) {
   io.out.flush();
   std::string line;
   if (!std::getline(io.in, line)) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
-}
-
-std::string lower_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
 }
 
 bool csekk_input(std::string_view input_szoveg, std::string_view parameter) {

@@ -15,7 +15,16 @@
 #include <string_view>
 #include <variant>
 
+#include "util/text.h"
+
 namespace vornal {
+
+// How a phase of a pass ended.
+enum class pass_result {
+  completed,
+  abandoned,    // a message was shown; the pass ends without a script
+  input_ended,  // the console input ended while a prompt waited
+};
 
 // Where the dialogue reads answers and writes prompts.
 struct console {
@@ -47,13 +56,13 @@ inline constexpr std::string_view separator =
 // Writes the separator line followed by a line end.
 void write_separator(console& io);
 
+// Writes " Figyelem: ", the warning and a line end.
+void write_warning(console& io, const std::string& warning);
+
 // Reads one answer line, without its line end and without any trimming
 // (a CR before the LF is dropped too, so piped Windows input works).
 // Returns nothing when the input has ended before a line could be read.
 std::optional<std::string> read_answer(console& io);
-
-// The answer with ASCII capitals made small: "I" and "i" are the same yes.
-std::string lower_ascii(std::string text);
 
 // Whether `input_szoveg` matches the validation spec `parameter`: its first
 // character is the kind ("D": 1 to width ASCII digits; "F": digits with an

@@ -1,8 +1,7 @@
 #include "console/pass.h"
 
-#include "script/setup.h"
-#include "script/table.h"
-#include "source/reader.h"
+#include "console/setup_dialogue.h"
+#include "console/table_dialogue.h"
 
 namespace vornal {
 

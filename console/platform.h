@@ -9,9 +9,6 @@
 
 namespace vornal {
 
-// The line terminator of text files written on this platform.
-extern const std::string_view platform_line_end;
-
 // The directory separator appended to a folder's path.
 extern const char platform_separator;
 

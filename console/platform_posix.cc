@@ -14,7 +14,6 @@
 
 namespace vornal {
 
-const std::string_view platform_line_end = "\n";
 const char platform_separator = '/';
 
 void prepare_terminal() {}

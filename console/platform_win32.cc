@@ -9,7 +9,6 @@
 
 namespace vornal {
 
-const std::string_view platform_line_end = "\r\n";
 const char platform_separator = '\\';
 
 namespace {

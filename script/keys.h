@@ -1,35 +1,33 @@
-// The primary key of one table: decided in a short dialogue (or taken from
-// the generated key field without one) and written after the table's block.
+// The primary key of one table: its statements and what MariaDB would
+// refuse in it.
 #ifndef VORNAL_SCRIPT_KEYS_H
 #define VORNAL_SCRIPT_KEYS_H
 
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "script/setup.h"
-#include "source/types.h"
+#include "script/table.h"
 
 namespace vornal {
 
-// The table whose key is being decided.
-struct key_table {
-  std::string name;                // the table's name in the script
-  std::vector<std::string> mezok;  // field names, a generated key first
-  std::vector<column_type> tipus;  // parallel to `mezok`
-  bool generated_key = false;      // the first field is the generated key
-  // Per field, how many values are NULL and how many are zero.
-  std::vector<size_t> null_values;
-  std::vector<size_t> zero_values;
-};
+// Whether the key `fields` of `table` gets AUTO_INCREMENT: a key of one
+// field whose type is INT or BIGINT (the first field of that name counts).
+bool gets_auto_increment(const converted_table& table,
+                         const std::vector<std::string>& fields);
 
-// Asks for and writes the primary key statements of `table`; the chosen key
-// fields go to `*primary_key` (empty: no key). A single INT or BIGINT key
-// field also receives AUTO_INCREMENT. Warns of key fields with NULL values,
-// and of zeros in an AUTO_INCREMENT field: MariaDB refuses both.
-pass_result key_definition(console& io, conversion_state& state,
-                           const key_table& table,
-                           std::vector<std::string>* primary_key);
+// The script lines of the key: ALTER TABLE ... ADD PRIMARY KEY with the
+// fields in the order given, then, where `gets_auto_increment`, ALTER
+// TABLE ... MODIFY the field with its type NOT NULL AUTO_INCREMENT. No
+// lines for an empty key.
+std::vector<std::string> key_statements(const converted_table& table,
+                                        const std::vector<std::string>& fields);
+
+// The warnings, without " Figyelem: ", for what MariaDB refuses in the key:
+// NULL values in a key field (a key field is NOT NULL), zeros in an
+// AUTO_INCREMENT field (they are renumbered and collide), and a field named
+// twice in the key.
+std::vector<std::string> key_warnings(const converted_table& table,
+                                      const std::vector<std::string>& fields);
 
 }  // namespace vornal
 

@@ -1,24 +1,46 @@
-// Foreign-key relationships between the converted tables, entered in a
-// dialogue after the last table and written before the closing line.
+// Foreign-key relationships between the tables of a pass: what MariaDB
+// would refuse in one, and its statements.
 #ifndef VORNAL_SCRIPT_RELATIONS_H
 #define VORNAL_SCRIPT_RELATIONS_H
 
+#include <cstddef>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "console/console.h"
 #include "script/setup.h"
+#include "script/table.h"
 
 namespace vornal {
+
+// One relationship, by positions: the referencing table and its foreign key
+// field, the referenced table and its key field.
+struct relation {
+  size_t child = 0, foreign = 0;
+  size_t parent = 0, key = 0;
+};
 
 // `base` if it is not in `used`, otherwise the first of base_2, base_3, ...
 // that is not; the name returned is added to `used`.
 std::string unique_name(const std::string& base, std::set<std::string>* used);
 
-// Asks for relationships until the user stops, and writes each one: a
-// foreign key constraint and an index on the referencing field, named after
-// it (with _2, _3, ... where the name is taken).
-pass_result relation_definition(console& io, conversion_state& state);
+// The warnings, without " Figyelem: ", for the relationship `r` between
+// `tables`, entered after the relationships `earlier` (in the form
+// `relation_id` gives): a key field that does not lead the referenced
+// table's primary key, fields of different storage, and a relationship
+// entered again.
+std::vector<std::string> relation_warnings(const std::vector<converted_table>& tables,
+                                           const relation& r,
+                                           const std::set<std::string>& earlier);
+
+// The form in which a relationship is remembered among the earlier ones.
+std::string relation_id(const relation& r);
+
+// The four script lines of the relationship: a constraint named after the
+// foreign key field, and an index of the same name on it, each made unique
+// (with _2, _3, ...) among the constraints of the script and the indexes
+// of the referencing table, which both take the names.
+std::vector<std::string> relation_statements(conversion_state& state, const relation& r);
 
 }  // namespace vornal
 

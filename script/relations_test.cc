@@ -2,135 +2,84 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
-
 namespace vornal {
 namespace {
 
-namespace t = testing::transcript;
-using testing::read_file;
-using testing::run_dialogue;
-using testing::temp_dir;
-using testing::write_file;
-
-const std::string child_prompt = "\x1b[K \tKapcsolt tábla neve: ";
-const std::string foreign_prompt = "\x1b[K \tIdegen kulcs: ";
-const std::string parent_prompt = "\x1b[K \tFőtábla neve: ";
-const std::string key_prompt = "\x1b[K \tKulcsmező: ";
-const std::string more_prompt = "\x1b[K\x1b[33m \tFolytatjuk? (i/n)\x1b[0m ";
-const std::string no_table = " \tIlyen tábla nincs...\n\x1b[2A";
-const std::string no_field = " \tIlyen mező nincs...\n\x1b[2A";
-
-// A school: classes, students in classes, grades of students in classes.
-void write_school(const temp_dir& dir) {
-  write_file(dir / "osztaly.txt", "oszt\tnév\n1\t9.A\n2\t9.B\n");
-  write_file(dir / "tanulo.txt", "az\tnév\toszt\n1\tKiss Éva\t1\n2\tNagy Ödön\t2\n");
-  write_file(dir / "jegy.2024.txt", "az\ttanulo\toszt\tjegy\n1\t1\t1\t5\n2\t2\t2\t4\n");
+converted_table table_of(const char* name, std::vector<std::string> mezok,
+                         std::vector<column_type> tipus,
+                         std::vector<std::string> primary_key) {
+  converted_table table;
+  table.file = std::string(name) + ".txt";
+  table.name = name;
+  table.mezok = std::move(mezok);
+  table.tipus = std::move(tipus);
+  table.primary_key = std::move(primary_key);
+  return table;
 }
 
-// Everything the relationship dialogue printed, and the script's lines after
-// the last key statement.
-struct relations_run {
-  std::string output;
-  std::string statements;
-};
-
-relations_run relate(const std::string& answers) {
-  temp_dir dir;
-  write_school(dir);
-  // No generated keys, automatic keys; every table keyed on its first field.
-  testing::dialogue_run run =
-      run_dialogue("db\n0\ni\n1\n1\n1\n" + answers + "n\n", dir.path());
-  relations_run result;
-  size_t start = run.output.rfind(t::relations_question());
-  size_t end = run.output.rfind(t::again_question());
-  result.output = run.output.substr(start, end - start);
-  std::string script = read_file(dir / "db.sql");
-  size_t last_key = script.rfind("AUTO_INCREMENT;\n") + 16;
-  result.statements = script.substr(last_key);
-  return result;
-}
-
-TEST(RelationDefinition, NoRelationships) {
-  for (const char* answer : {"n\n", "N\n"}) {
-    relations_run run = relate(answer);
-    EXPECT_EQ(run.output, t::relations_question());
-    EXPECT_EQ(run.statements, "COMMIT;\n");
+TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
+  const std::string refused = ", a MariaDB nem fogadja el a kapcsolatot.";
+  const std::vector<converted_table> tables = {
+      // 0: a composite key (ev, szam)
+      table_of("tanulo", {"ev", "szam", "osztaly", "pont", "nagy", "kod"},
+               {int_type(4), int_type(2), varchar_type(3),
+                fractional_type(type_kind::FLOAT, 3, 1), bigint_type(12), varchar_type(3)},
+               {"ev", "szam"}),
+      // 1: keyed on its first field
+      table_of("osztaly", {"osztaly", "pont", "ev", "nagy", "szoveg"},
+               {varchar_type(4), fractional_type(type_kind::FLOAT, 3, 1), int_type(4),
+                int_type(9), plain_type(type_kind::TEXT)},
+               {"osztaly"}),
+      // 2: no key
+      table_of("jegy", {"ev"}, {int_type(4)}, {}),
+  };
+  const std::string not_leading_szam =
+      "a(z) `szam` mező nem a(z) `tanulo` tábla elsődleges kulcsának első mezője" + refused;
+  const struct {
+    const char* name;
+    relation r;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"VARCHAR of other lengths link", {0, 2, 1, 0}, {}},
+      {"the first field of a composite key", {2, 0, 0, 0}, {}},
+      {"the second field of a composite key", {2, 0, 0, 1}, {not_leading_szam}},
+      {"a table without a key", {0, 0, 2, 0},
+       {"a(z) `ev` mező nem a(z) `jegy` tábla elsődleges kulcsának első mezője" + refused}},
+      {"INT and VARCHAR", {0, 0, 1, 0},
+       {"a két mező típusa különbözik (INT(4), VARCHAR(4))" + refused}},
+      {"BIGINT and INT", {0, 4, 2, 0},
+       {"a(z) `ev` mező nem a(z) `jegy` tábla elsődleges kulcsának első mezője" + refused,
+        "a két mező típusa különbözik (BIGINT(12), INT(4))" + refused}},
+      {"VARCHAR and TEXT", {0, 5, 1, 4},
+       {"a(z) `szoveg` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" +
+            refused,
+        "a két mező típusa különbözik (VARCHAR(3), TEXT)" + refused}},
+      {"the same relationship again", {0, 2, 1, 0},
+       {"ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap."}},
+  };
+  std::set<std::string> earlier;
+  for (const auto& c : cases) {
+    EXPECT_EQ(relation_warnings(tables, c.r, earlier), c.warnings) << c.name;
+    earlier.insert(relation_id(c.r));
   }
-  relations_run rejected = relate("igen\nn\n");
-  EXPECT_EQ(rejected.output, t::relations_question() + " \tHibás adat...\n\x1b[2A" +
-                                 "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ");
 }
 
-TEST(RelationDefinition, NamesAreCheckedAgainstTheTablesAndTheirFields) {
-  // jegy is a field of another table; az is not a field of osztaly.
-  relations_run run = relate("i\ntanulo.txt\ntanulo\njegy\noszt\nosztaly\naz\noszt\nn\n");
-  EXPECT_EQ(run.output, t::relations_question() + child_prompt + no_table + child_prompt +
-                            foreign_prompt + no_field + foreign_prompt + parent_prompt +
-                            key_prompt + no_field + key_prompt + more_prompt);
-  EXPECT_EQ(run.statements,
-            "ALTER TABLE `tanulo`\n"
-            "ADD CONSTRAINT `oszt` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
-            "ALTER TABLE `tanulo`\n"
-            "ADD KEY `oszt` (`oszt`);\n"
-            "COMMIT;\n");
-}
-
-TEST(RelationDefinition, SharedForeignKeyNamesGetDistinctConstraints) {
-  // The table jegy is named by its file jegy.2024.txt.
-  relations_run run = relate(
-      "i\ntanulo\noszt\nosztaly\noszt\ni\n"
-      "jegy.2024\noszt\nosztaly\noszt\ni\n"
-      "jegy.2024\noszt\nosztaly\noszt\ni\n"
-      "jegy.2024\ntanulo\ntanulo\naz\nn\n");
-  EXPECT_EQ(run.statements,
-            "ALTER TABLE `tanulo`\n"
-            "ADD CONSTRAINT `oszt` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
-            "ALTER TABLE `tanulo`\n"
-            "ADD KEY `oszt` (`oszt`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD CONSTRAINT `oszt_2` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD KEY `oszt` (`oszt`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD CONSTRAINT `oszt_3` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD KEY `oszt_2` (`oszt`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD CONSTRAINT `tanulo` FOREIGN KEY (`tanulo`) REFERENCES `tanulo` (`az`);\n"
-            "ALTER TABLE `jegy`\n"
-            "ADD KEY `tanulo` (`tanulo`);\n"
-            "COMMIT;\n");
-}
-
-TEST(RelationDefinition, TheSameRelationshipTwiceIsWrittenTwiceWithAWarning) {
-  relations_run run = relate("i\ntanulo\noszt\nosztaly\noszt\ni\ntanulo\noszt\nosztaly\noszt\nn\n");
-  EXPECT_EQ(run.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
-                key_prompt + more_prompt + child_prompt + foreign_prompt + parent_prompt +
-                key_prompt +
-                " Figyelem: ez a kapcsolat már szerepel; ismét beírva egy második, azonos "
-                "indexet kap.\n" +
-                more_prompt);
-  EXPECT_NE(run.statements.find("ADD CONSTRAINT `oszt_2`"), std::string::npos);
-  EXPECT_NE(run.statements.find("ADD KEY `oszt_2` (`oszt`);"), std::string::npos);
-}
-
-TEST(RelationDefinition, WarnsOfConstraintsMariaDBRefuses) {
-  relations_run run = relate("i\ntanulo\nnév\nosztaly\nnév\nn\n");
-  EXPECT_EQ(run.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
-                key_prompt +
-                " Figyelem: a(z) `név` mező nem a(z) `osztaly` tábla elsődleges kulcsának "
-                "első mezője, a MariaDB nem fogadja el a kapcsolatot.\n" +
-                more_prompt);
-  relations_run kinds = relate("i\ntanulo\nnév\nosztaly\noszt\nn\n");
-  EXPECT_EQ(kinds.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
-                key_prompt +
-                " Figyelem: a két mező típusa különbözik (VARCHAR(9), INT(1)), a MariaDB "
-                "nem fogadja el a kapcsolatot.\n" +
-                more_prompt);
+TEST(RelationStatements, ConstraintAndIndexNamedAfterTheForeignKey) {
+  conversion_state state;
+  state.tables = {table_of("a", {"x", "y`"}, {int_type(1), int_type(1)}, {"x"}),
+                  table_of("b", {"x"}, {int_type(1)}, {"x"})};
+  EXPECT_EQ(relation_statements(state, {0, 1, 1, 0}),
+            (std::vector<std::string>{
+                "ALTER TABLE `a`",
+                "ADD CONSTRAINT `y``` FOREIGN KEY (`y```) REFERENCES `b` (`x`);",
+                "ALTER TABLE `a`", "ADD KEY `y``` (`y```);"}));
+  EXPECT_EQ(relation_statements(state, {0, 1, 1, 0})[1],
+            "ADD CONSTRAINT `y``_2` FOREIGN KEY (`y```) REFERENCES `b` (`x`);");
+  // Constraint names are the script's, index names each table's own.
+  EXPECT_EQ(relation_statements(state, {1, 0, 0, 0}),
+            (std::vector<std::string>{
+                "ALTER TABLE `b`", "ADD CONSTRAINT `x` FOREIGN KEY (`x`) REFERENCES `a` (`x`);",
+                "ALTER TABLE `b`", "ADD KEY `x` (`x`);"}));
 }
 
 TEST(UniqueName, SuffixesFromTwo) {

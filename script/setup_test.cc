@@ -8,34 +8,8 @@
 namespace vornal {
 namespace {
 
-using testing::scripted_console;
 using testing::temp_dir;
 using testing::write_file;
-
-const std::string folder_line = " \x1b[34m\x1b[1mMappaválasztás...\x1b[0m\n";
-const std::string separator_line =
-    "-----------------------------------------------------------------------------\n";
-const std::string key_count_prompt =
-    "\x1b[K Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) ";
-const std::string auto_key_prompt =
-    "\x1b[K Kulcsmezők automatikus generálása első mezők alapján? (i/n) ";
-
-folder_chooser choosing(const std::string& folder) {
-  return [folder](const std::string& title) {
-    EXPECT_EQ(title, "VORNAL - FORRÁSMAPPA MEGADÁSA");
-    return folder_choice{folder_choice::chosen, folder};
-  };
-}
-
-folder_chooser unavailable() {
-  return [](const std::string&) { return folder_choice{}; };
-}
-
-std::string source_list(const std::vector<std::string>& names) {
-  std::string line = " Források: ";
-  for (const std::string& name : names) line += "\x1b[32m\x1b[1m" + name + "\x1b[0m ";
-  return line + "\n" + separator_line;
-}
 
 TEST(DatabaseName, RejectsNamesThatLeaveTheFolderOrThatMariaDBRefuses) {
   EXPECT_TRUE(valid_database_name("iskola"));
@@ -76,101 +50,21 @@ TEST(Sources, TableNameIsTheFileNameUpToItsFirstPoint) {
   EXPECT_EQ(table_name_of("tanulo.txt"), "tanulo");
   EXPECT_EQ(table_name_of("osztaly.2024.txt"), "osztaly");
   EXPECT_EQ(table_name_of(".txt"), "");
+  EXPECT_EQ(file_name_of("/a/b/c.sql"), "c.sql");
+  EXPECT_EQ(file_name_of("C:\\a\\c.sql"), "c.sql");
   EXPECT_TRUE(names_file("osztaly.2024", "osztaly.2024.txt"));
   EXPECT_FALSE(names_file("osztaly", "osztaly.2024.txt"));
 }
 
-TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
+TEST(DatabaseHeader, CharacterSetThenTheQuotedDatabase) {
   temp_dir dir;
-  write_file(dir / "tanulo.txt", "id\n1\n");
-  write_file(dir / "osztaly.txt", "id\n1\n");
-  scripted_console c("\n iskola\n2\ntanar\ntanulo\ntanulo\nI\n");
-  conversion_state state;
-  ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
-            pass_result::completed);
-  const std::string table_prompt = "ábla neve (txt nélkül):\x1b[0m ";
-  EXPECT_EQ(c.out.str(),
-            "\x1b[K Adatbázis neve:  Hibás adat...\n\x1b[2A"
-            "\x1b[K Adatbázis neve: " +
-                folder_line + source_list({"osztaly.txt", "tanulo.txt"}) +
-                key_count_prompt + "\x1b[K \x1b[33m\x1b[41m1. T" + table_prompt +
-                " Ilyen tábla nincs...\n\x1b[2A" + "\x1b[K \x1b[33m\x1b[41m1. T" +
-                table_prompt + "\x1b[K \x1b[33m\x1b[41m2. T" + table_prompt +
-                auto_key_prompt);
-  EXPECT_EQ(state.hely, dir.path() + "/");
-  EXPECT_EQ(state.plusz_kulcs, 2);
-  EXPECT_EQ(state.plusz_kulcs_tables, (std::vector<std::string>{"tanulo", "tanulo"}));
-  EXPECT_EQ(state.auto_kulcs, "i");
+  script_file fki;
   std::string err;
-  ASSERT_TRUE(state.fki.close(&err)) << err;
-  EXPECT_EQ(testing::read_file(dir / " iskola.sql"),
-            "SET NAMES utf8mb4;\nCREATE DATABASE ` iskola`;\nUSE ` iskola`;\nCOMMIT;\n");
-}
-
-TEST(DatabaseDefinition, OneGeneratedKeyTableHasNoNumber) {
-  temp_dir dir;
-  write_file(dir / "osztaly.2024.txt", "id\n1\n");
-  scripted_console c("db\n1\nosztaly.2024\nn\n");
-  conversion_state state;
-  ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
-            pass_result::completed);
-  EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
-                             source_list({"osztaly.2024.txt"}) + key_count_prompt +
-                             "\x1b[K \x1b[33m\x1b[41mTábla neve (txt nélkül):\x1b[0m " +
-                             auto_key_prompt);
-  EXPECT_EQ(state.auto_kulcs, "n");
-}
-
-TEST(DatabaseDefinition, GeneratedKeysWithoutSourcesAreNotAsked) {
-  temp_dir dir;
-  scripted_console c("db\n3\nn\n");
-  conversion_state state;
-  ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
-            pass_result::completed);
-  EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + source_list({}) +
-                             key_count_prompt + " Nincs forrásállomány...\n" +
-                             auto_key_prompt);
-}
-
-TEST(DatabaseDefinition, FolderOnTheConsoleWithoutAGraphicalSession) {
-  temp_dir dir;
-  scripted_console c("db\n" + dir / "nincs" + "\n" + dir.path() + "\n0\ni\n");
-  conversion_state state;
-  ASSERT_EQ(database_definition(c.io, unavailable(), &state), pass_result::completed);
-  EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
-                             "\x1b[K Forrásmappa:  Ilyen mappa nincs...\n\x1b[2A"
-                             "\x1b[K Forrásmappa: " +
-                             source_list({}) + key_count_prompt + auto_key_prompt);
-}
-
-TEST(DatabaseDefinition, NoFolderChosenEndsThePassWithoutAScript) {
-  temp_dir dir;
-  scripted_console c("db\n\n");
-  conversion_state state;
-  EXPECT_EQ(database_definition(c.io, unavailable(), &state), pass_result::abandoned);
-  EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
-                             "\x1b[K Forrásmappa:  Nincs kiválasztott mappa...\n");
-
-  scripted_console dialog("db\n");
-  conversion_state cancelled;
-  auto cancel = [](const std::string&) {
-    return folder_choice{folder_choice::cancelled, ""};
-  };
-  EXPECT_EQ(database_definition(dialog.io, cancel, &cancelled), pass_result::abandoned);
-  EXPECT_EQ(dialog.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
-                                  " Nincs kiválasztott mappa...\n");
-}
-
-TEST(DatabaseDefinition, UnwritableFolderIsReportedWithItsPath) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  temp_dir dir;
-  chmod(dir.path().c_str(), 0555);
-  scripted_console c("db\n");
-  conversion_state state;
-  EXPECT_EQ(database_definition(c.io, choosing(dir.path()), &state),
-            pass_result::abandoned);
-  EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + " Hiba: " +
-                             dir.path() + "/db.sql nem hozható létre (Permission denied)\n");
+  ASSERT_TRUE(fki.open(dir.path() + "/", "a`b", &err)) << err;
+  write_database_header(fki, "a`b");
+  ASSERT_TRUE(fki.close(&err)) << err;
+  EXPECT_EQ(testing::read_file(dir / "a`b.sql"),
+            "SET NAMES utf8mb4;\nCREATE DATABASE `a``b`;\nUSE `a``b`;\nCOMMIT;\n");
 }
 
 }  // namespace

@@ -1,47 +1,69 @@
-// The conversion phase of a pass: one table block per source file (CREATE
-// TABLE and INSERT statements), its summary on the console, its keys, then
-// the relationships and the closing line.
+// One table of the script: what is known of it once its source file is
+// read, its block of CREATE TABLE and INSERT statements, and what the
+// console is told of it.
 #ifndef VORNAL_SCRIPT_TABLE_H
 #define VORNAL_SCRIPT_TABLE_H
 
 #include <cstddef>
+#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "script/setup.h"
+#include "script/inserts.h"
+#include "script/writer.h"
 #include "source/types.h"
 
 namespace vornal {
 
-// The longest INSERT statement written, in bytes with its line ends: longer
-// tables continue in further statements.
-inline constexpr size_t insert_statement_limit = 1 << 20;
+// A table of the pass, from its source file to its relationships.
+struct converted_table {
+  std::string file;                // the source file's name, e.g. "tanulo.txt"
+  std::string name;                // the table's name in the script
+  std::string encoding;            // the encoding the file was read in
+  std::vector<std::string> mezok;  // field names, a generated key first
+  std::vector<column_type> tipus;  // parallel to `mezok`
+  bool generated_key = false;      // the first field is a generated key
+  size_t records = 0;
+  // Per field, how many values are NULL and how many are zero (0, 00, ...).
+  std::vector<size_t> null_values;
+  std::vector<size_t> zero_values;
+  std::vector<std::string> primary_key;  // empty when it has none
+  std::set<std::string> index_names;     // keys added by relationships
+};
 
-// How one value is written into an INSERT row: empty and `filler_value` as
-// NULL; DATE with its points as dashes, quoted; TIME and VARCHAR quoted;
-// FLOAT with a comma as a point, INT and BOOLEAN as they are, when they have
-// a number's form, and quoted otherwise.
-std::string render_value(const column_type& type, std::string_view value);
+// The table name of a source file: its name up to the first ".".
+std::string table_name_of(const std::string& file_name);
 
-// Appends the rendered value to `*out`. Returns false when the value does
-// not fit its type, so that MariaDB will refuse it (a number written as
-// text, a date or time that is not one).
-bool append_value(const column_type& type, std::string_view value,
-                  std::string* out);
+// Reads the source file `hely` + `file`, detecting its encoding, and fills
+// `*table` with its name, fields, types and counts. False with the message
+// of the reader when the file cannot be read or decoded.
+bool analyse_table(const std::string& hely, const std::string& file,
+                   converted_table* table, std::string* err);
 
-// The type texts of a table's VARCHAR columns, adjusted to MariaDB's limits:
-// a VARCHAR over 16383 characters becomes MEDIUMTEXT, and while the row is
-// over 65,535 bytes the longest VARCHAR becomes TEXT.
+// Puts a generated key field named `nev` in front of the others: INT(d),
+// where d is the number of digits of the record count plus one (9 records
+// give INT(2)); BIGINT from ten digits on.
+void add_generated_key(converted_table* table, const std::string& nev);
+
+// Adjusts the text columns to MariaDB's limits: a VARCHAR over 16383
+// characters becomes MEDIUMTEXT, and while the row is over 65,535 bytes the
+// longest VARCHAR becomes TEXT.
 void fit_row_size(std::vector<column_type>* tipus);
 
-// The upper-case form of a name (full Unicode case mapping).
-std::string upper_case(std::string_view text);
+// Writes the table's block: CREATE TABLE with one column line per field
+// (text kinds with the collation), then one row per record, the source file
+// read again in its encoding. `*misfits` gets, per field, the values that
+// do not fit its type. False with the reader's message on a read error.
+bool write_table_block(script_file& fki, const std::string& hely,
+                       const converted_table& table,
+                       std::vector<misfit>* misfits, std::string* err);
 
-// Converts every source file of the pass, runs the key and relationship
-// dialogues and closes the script.
-pass_result table_definition(console& io, conversion_state& state);
+// The field names joined by commas, without spaces or quoting.
+std::string field_list(const std::vector<std::string>& mezok);
+
+// One warning per field with values that do not fit its type.
+std::vector<std::string> misfit_warnings(const converted_table& table,
+                                         const std::vector<misfit>& misfits);
 
 }  // namespace vornal
 

@@ -2,261 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/test_support.h"
-
 namespace vornal {
 namespace {
 
-namespace t = testing::transcript;
-using testing::read_file;
-using testing::run_dialogue;
-using testing::temp_dir;
-using testing::write_file;
-
-column_type of(type_kind kind, const char* text) {
-  return column_type{kind, text};
-}
-
-TEST(RenderValue, EveryKindAndItsNullForms) {
-  const column_type int3 = of(type_kind::INT, "INT(3)");
-  const column_type big = of(type_kind::BIGINT, "BIGINT(13)");
-  const column_type flt = of(type_kind::FLOAT, "FLOAT(3,2)");
-  const column_type dbl = of(type_kind::FLOAT, "DOUBLE(9,2)");
-  const column_type text = of(type_kind::VARCHAR, "VARCHAR(5)");
-  const column_type date = of(type_kind::DATE, "DATE");
-  const column_type time = of(type_kind::TIME, "TIME");
-  const column_type boolean = of(type_kind::BOOLEAN, "BOOLEAN");
-  const struct {
-    const column_type& type;
-    const char* value;
-    const char* written;
-    bool fits;
-  } cases[] = {
-      {int3, "12", "12", true},
-      {int3, "007", "007", true},
-      {int3, "-5", "-5", true},
-      {int3, "", "NULL", true},
-      {int3, "\"\"", "NULL", true},
-      {int3, "abc", "\"abc\"", false},
-      {int3, "1,5", "\"1,5\"", false},
-      {int3, "1.5", "1.5", false},
-      {big, "9789631234567", "9789631234567", true},
-      {flt, "3,14", "3.14", true},
-      {flt, "3.14", "3.14", true},
-      {flt, "-0,5", "-0.5", true},
-      {flt, "12", "12", true},
-      {flt, "n/a", "\"n/a\"", false},
-      {flt, "1,2,3", "\"1.2.3\"", false},
-      {dbl, "1234567,89", "1234567.89", true},
-      {text, "Kiss \"B\"", "\"Kiss \\\"B\\\"\"", true},
-      {text, "\"\"", "NULL", true},
-      {text, "", "NULL", true},
-      {text, "12", "\"12\"", true},
-      {date, "2023.05.01", "\"2023-05-01\"", true},
-      {date, "2023.5.1", "\"2023-5-1\"", true},
-      {date, "", "NULL", true},
-      {date, "2023.02.30", "\"2023-02-30\"", false},
-      {date, "2024.02.29", "\"2024-02-29\"", true},
-      {date, "2023.13.01", "\"2023-13-01\"", false},
-      {date, "2023.05", "\"2023-05\"", false},
-      {date, "nem tudni", "\"nem tudni\"", false},
-      {time, "12:30", "\"12:30\"", true},
-      {time, "5:07:09", "\"5:07:09\"", true},
-      {time, "12:75", "\"12:75\"", false},
-      {time, "délben", "\"délben\"", false},
-      {boolean, "-1", "-1", true},
-      {boolean, "", "NULL", true},
-      {boolean, "0", "0", true},
-  };
-  for (const auto& c : cases) {
-    std::string written;
-    EXPECT_EQ(append_value(c.type, c.value, &written), c.fits)
-        << c.type.text << " \"" << c.value << "\"";
-    EXPECT_EQ(written, c.written) << c.type.text << " \"" << c.value << "\"";
-    EXPECT_EQ(render_value(c.type, c.value), c.written);
-  }
-}
-
 TEST(FitRowSize, LongTextColumnsBecomeTextTypes) {
-  std::vector<column_type> tipus = {of(type_kind::INT, "INT(3)"),
-                                    of(type_kind::VARCHAR, "VARCHAR(20000)"),
-                                    of(type_kind::VARCHAR, "VARCHAR(16383)"),
-                                    of(type_kind::VARCHAR, "VARCHAR(9000)"),
-                                    of(type_kind::VARCHAR, "VARCHAR(100)")};
+  std::vector<column_type> tipus = {int_type(3),
+                                    varchar_type(20000),
+                                    varchar_type(16383),
+                                    varchar_type(9000),
+                                    varchar_type(100)};
   fit_row_size(&tipus);
-  EXPECT_EQ(tipus[1].text, "MEDIUMTEXT");
-  EXPECT_EQ(tipus[2].text, "TEXT");
-  EXPECT_EQ(tipus[2].kind, type_kind::VARCHAR);
-  EXPECT_EQ(tipus[3].text, "VARCHAR(9000)");
-  EXPECT_EQ(tipus[4].text, "VARCHAR(100)");
+  EXPECT_EQ(type_text(tipus[1]), "MEDIUMTEXT");
+  EXPECT_EQ(type_text(tipus[2]), "TEXT");
+  EXPECT_EQ(tipus[2].kind, type_kind::TEXT);
+  EXPECT_EQ(type_text(tipus[3]), "VARCHAR(9000)");
+  EXPECT_EQ(type_text(tipus[4]), "VARCHAR(100)");
 
-  std::vector<column_type> fits = {of(type_kind::VARCHAR, "VARCHAR(8000)"),
-                                   of(type_kind::VARCHAR, "VARCHAR(8000)")};
+  std::vector<column_type> fits = {varchar_type(8000),
+                                   varchar_type(8000)};
   fit_row_size(&fits);
-  EXPECT_EQ(fits[0].text, "VARCHAR(8000)");
-  EXPECT_EQ(fits[1].text, "VARCHAR(8000)");
+  EXPECT_EQ(type_text(fits[0]), "VARCHAR(8000)");
+  EXPECT_EQ(type_text(fits[1]), "VARCHAR(8000)");
 
-  std::vector<column_type> three(3, of(type_kind::VARCHAR, "VARCHAR(8000)"));
+  std::vector<column_type> three(3, varchar_type(8000));
   fit_row_size(&three);
-  EXPECT_EQ(three[0].text, "TEXT");
-  EXPECT_EQ(three[1].text, "VARCHAR(8000)");
-  EXPECT_EQ(three[2].text, "VARCHAR(8000)");
-}
-
-TEST(UpperCase, FullUnicodeCaseMapping) {
-  EXPECT_EQ(upper_case("tanuló_ő"), "TANULÓ_Ő");
-  EXPECT_EQ(upper_case("straße"), "STRASSE");
-}
-
-// Runs one pass over `folder` with the answers after the setup's.
-testing::dialogue_run convert(const temp_dir& folder, const std::string& answers) {
-  return run_dialogue("db\n" + answers, folder.path());
-}
-
-TEST(TableDefinition, GeneratedKeyFieldNumbersTheRecords) {
-  temp_dir dir;
-  std::string text = "nev\n";
-  for (const char* name : {"Ádám", "Béla", "Cili", "Dóra", "Elek", "Feri", "Gizi",
-                           "Hédi", "Ida"}) {
-    text += std::string(name) + "\n";
-  }
-  write_file(dir / "osztaly.2024.txt", text);
-  testing::dialogue_run run = convert(dir, "1\nosztaly.2024\ni\nsorszám\nn\nn\n");
-  EXPECT_EQ(run.output,
-            t::banner() + t::setup({"osztaly.2024.txt"}, t::table_name_prompt(1, 1)) +
-                t::table_start("OSZTALY") + t::generated_key_prompt() +
-                t::summary("OSZTALY", "sorszám,nev", {"INT(2)", "VARCHAR(4)"}) +
-                t::relations_question() + t::again_question());
-  EXPECT_EQ(read_file(dir / "db.sql"),
-            "SET NAMES utf8mb4;\n"
-            "CREATE DATABASE `db`;\n"
-            "USE `db`;\n"
-            "CREATE TABLE `osztaly` (\n"
-            "`sorszám` INT(2),\n"
-            "`nev` VARCHAR(4) COLLATE utf8mb4_hungarian_ci DEFAULT NULL\n"
-            ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;\n"
-            "INSERT INTO `osztaly` (`sorszám`,`nev`) VALUES\n"
-            "(1,\"Ádám\"),\n(2,\"Béla\"),\n(3,\"Cili\"),\n(4,\"Dóra\"),\n(5,\"Elek\"),\n"
-            "(6,\"Feri\"),\n(7,\"Gizi\"),\n(8,\"Hédi\"),\n(9,\"Ida\");\n"
-            "ALTER TABLE `osztaly`\n"
-            "ADD PRIMARY KEY (`sorszám`);\n"
-            "ALTER TABLE `osztaly`\n"
-            "MODIFY `sorszám` INT(2) NOT NULL AUTO_INCREMENT;\n"
-            "COMMIT;\n");
-}
-
-TEST(TableDefinition, TableWithoutRecordsHasNoInsert) {
-  temp_dir dir;
-  write_file(dir / "ures.txt", "azon\tnév\r\n");
-  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
-  EXPECT_EQ(run.output,
-            t::banner() + t::setup({"ures.txt"}, "") + t::table_start("URES") +
-                t::summary("URES", "azon,név", {"VARCHAR(255)", "VARCHAR(255)"}) +
-                t::key_count_prompt() + t::relations_question() + t::again_question());
-  EXPECT_EQ(read_file(dir / "db.sql"),
-            "SET NAMES utf8mb4;\nCREATE DATABASE `db`;\nUSE `db`;\n"
-            "CREATE TABLE `ures` (\n"
-            "`azon` VARCHAR(255) COLLATE utf8mb4_hungarian_ci DEFAULT NULL,\n"
-            "`név` VARCHAR(255) COLLATE utf8mb4_hungarian_ci DEFAULT NULL\n"
-            ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;\n"
-            "COMMIT;\n");
-}
-
-TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
-  temp_dir dir;
-  write_file(dir / ".txt",
-             "id\tnév \tnév\t\t" + std::string(65, 'h') + "\tdátum\n"
-             "1\ta\tb\tc\td\t2023.05.01\n"
-             "x\ta\tb\tc\td\t2023.02.30\n"
-             "y\ta\tb\tc\td\tma\n");
-  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
-  const std::string refused = ", a MariaDB nem fogadja el.\n";
-  EXPECT_EQ(run.output,
-            t::banner() + t::setup({".txt"}, "") + t::table_start("") +
-                t::summary("", "id,név ,név,," + std::string(65, 'h') + ",dátum",
-                           {"INT(1)", "VARCHAR(1)", "VARCHAR(1)", "VARCHAR(1)",
-                            "VARCHAR(1)", "DATE"}) +
-                " Figyelem: a tábla neve üres" + refused +
-                " Figyelem: a(z) `név ` mező neve szóközre végződik" + refused +
-                " Figyelem: a(z) 4. mező neve üres" + refused +
-                " Figyelem: a(z) `" + std::string(65, 'h') +
-                "` mező neve hosszabb 64 karakternél" + refused +
-                " Figyelem: a(z) `id` mező 2 értéke nem illik a(z) INT(1) típushoz "
-                "(az első: \"x\"), a MariaDB nem fogadja el a szkriptet.\n"
-                " Figyelem: a(z) `dátum` mező 2 értéke nem illik a(z) DATE típushoz "
-                "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n" +
-                t::key_count_prompt() + t::relations_question() + t::again_question());
-}
-
-TEST(TableDefinition, RepeatedFieldAndTableNamesAreWarned) {
-  temp_dir dir;
-  write_file(dir / "a.txt", "x\tx\n1\t2\n");
-  write_file(dir / "a.2.txt", "y\n1\n");
-  write_file(dir / "b .txt", "z\n1\n");
-  testing::dialogue_run run = convert(dir, "0\ni\n0\n0\n0\nn\nn\n");
-  EXPECT_NE(run.output.find(" Figyelem: a(z) `b ` tábla neve szóközre végződik, "
-                            "a MariaDB nem fogadja el.\n"),
-            std::string::npos);
-  EXPECT_NE(run.output.find(" Figyelem: a(z) `x` mezőnév többször szerepel a táblában, "
-                            "a MariaDB nem fogadja el.\n"),
-            std::string::npos);
-  EXPECT_NE(run.output.find(" Figyelem: a(z) `a` tábla már szerepel a szkriptben, "
-                            "a MariaDB nem fogadja el.\n"),
-            std::string::npos);
-}
-
-TEST(TableDefinition, AnUndecodableFileEndsThePassAndKeepsTheEarlierScript) {
-  temp_dir dir;
-  write_file(dir / "db.sql", "earlier\n");
-  std::string text = "név\n";
-  for (int i = 0; i < 20; ++i) text += "Szőke Tünde Éva\n";
-  write_file(dir / "a.txt", text + "Sz\xF5ke\n");
-  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
-  EXPECT_EQ(run.output, t::banner() + t::setup({"a.txt"}, "") + " Hiba: " + dir.path() +
-                            "/a.txt, 22. sor: a bájtok nem érvényesek a(z) UTF-8 "
-                            "kódolásban\n" +
-                            t::again_question());
-  EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
-  EXPECT_EQ(testing::folder_entries(dir.path()),
-            (std::vector<std::string>{"a.txt", "db.sql"}));
-}
-
-// The INSERT statement of a one-column table of `rows` values of `width`
-// characters, each row line `width` + 6 bytes ("(\"", value, "\")", "," or ";",
-// and LF).
-std::string insert_rows(size_t rows, size_t width) {
-  temp_dir dir;
-  std::string text = "v\n";
-  for (size_t i = 0; i < rows; ++i) {
-    std::string value = std::to_string(i);
-    text += value + std::string(width - value.size(), 'x') + "\n";
-  }
-  write_file(dir / "t.txt", text);
-  convert(dir, "0\ni\n0\nn\nn\n");
-  std::string script = read_file(dir / "db.sql");
-  size_t start = script.find("INSERT");
-  return script.substr(start, script.find("COMMIT;") - start);
-}
-
-TEST(TableDefinition, LongInsertsAreSplitAtOneMebibyte) {
-  // "INSERT INTO `t` (`v`) VALUES\n" is 29 bytes; rows of 996 bytes.
-  const size_t header = 29, row = 996;
-  const size_t fit = (insert_statement_limit - header) / row;  // 1052 rows
-  ASSERT_LE(header + fit * row, insert_statement_limit);
-
-  std::string one = insert_rows(fit, row - 6);
-  EXPECT_EQ(one.size(), header + fit * row);
-  EXPECT_EQ(one.find("INSERT", 1), std::string::npos);
-
-  std::string two = insert_rows(fit + 1, row - 6);
-  size_t second = two.find("INSERT", 1);
-  ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(second, header + fit * row);
-  EXPECT_EQ(two.substr(second - 2, 2), ";\n");
-  EXPECT_EQ(two.substr(second), "INSERT INTO `t` (`v`) VALUES\n(\"" +
-                                    std::to_string(fit) +
-                                    std::string(row - 6 - std::to_string(fit).size(), 'x') +
-                                    "\");\n");
+  EXPECT_EQ(type_text(three[0]), "TEXT");
+  EXPECT_EQ(type_text(three[1]), "VARCHAR(8000)");
+  EXPECT_EQ(type_text(three[2]), "VARCHAR(8000)");
 }
 
 }  // namespace

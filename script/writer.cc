@@ -15,8 +15,6 @@
 #include <unistd.h>
 #endif
 
-#include "console/platform.h"
-
 namespace vornal {
 
 namespace {
@@ -118,7 +116,11 @@ bool script_file::open(const std::string& hely, const std::string& database,
 }
 
 std::string_view script_file::line_end() {
-  return platform_line_end;
+#ifdef _WIN32
+  return "\r\n";
+#else
+  return "\n";
+#endif
 }
 
 void script_file::write(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -44,6 +46,27 @@ TEST(ScriptFile, TakesItsNameOnlyWhenClosed) {
   ASSERT_TRUE(script.close(&err)) << err;
   EXPECT_EQ(read_file(dir / "iskola.sql"), "USE `iskola`;\nCOMMIT;\n");
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"iskola.sql"});
+}
+
+TEST(ScriptFile, EveryByteWrittenReachesTheFile) {
+  // More than the buffer holds, in lines and in reserved room, then a tail
+  // that only the closing flush writes out.
+  temp_dir dir;
+  script_file script;
+  std::string err;
+  ASSERT_TRUE(script.open(dir.path() + "/", "nagy", &err)) << err;
+  std::string expected;
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 1500; ++i) {
+    script.write_line(line);
+    expected += line + "\n";
+  }
+  char* room = script.reserve(3);
+  std::memcpy(room, "abc", 3);
+  script.commit(room + 3);
+  script.end_line();
+  ASSERT_TRUE(script.close(&err)) << err;
+  EXPECT_EQ(read_file(dir / "nagy.sql"), expected + "abc\nCOMMIT;\n");
 }
 
 TEST(ScriptFile, ReplacesAnEarlierScriptWhenComplete) {

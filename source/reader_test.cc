@@ -7,28 +7,17 @@
 namespace vornal {
 namespace {
 
+using testing::hungarian_latin2;
+using testing::hungarian_utf8;
 using testing::temp_dir;
+using testing::utf16;
 using testing::write_file;
 using records = std::vector<std::vector<std::string>>;
 
-// UTF-16 bytes of an ASCII-and-Latin text given as UTF-8, with a BOM.
-std::string utf16(const std::string& utf8, bool little_endian) {
-  std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    unsigned code;
-    if (c < 0x80) {
-      code = c;
-      i += 1;
-    } else {
-      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-      i += 2;
-    }
-    char low = static_cast<char>(code & 0xFF), high = static_cast<char>(code >> 8);
-    out += little_endian ? std::string{low, high} : std::string{high, low};
-  }
-  return out;
-}
+const records hungarian_records = {{"Szőke Tünde", "Győr"},
+                                   {"Kovács Ödön", "Pécs"},
+                                   {"Árvíztűrő Éva", "Székesfehérvár"},
+                                   {"Bíró Ágnes", "Mosonmagyaróvár"}};
 
 source_table read(const std::string& bytes) {
   temp_dir dir;
@@ -38,22 +27,6 @@ source_table read(const std::string& bytes) {
   EXPECT_TRUE(read_source_table(dir / "t.txt", &table, &err)) << err;
   return table;
 }
-
-const std::string hungarian_utf8 =
-    "név\tváros\n"
-    "Szőke Tünde\tGyőr\n"
-    "Kovács Ödön\tPécs\n"
-    "Árvíztűrő Éva\tSzékesfehérvár\n"
-    "Bíró Ágnes\tMosonmagyaróvár\n";
-const records hungarian_records = {{"Szőke Tünde", "Győr"},
-                                   {"Kovács Ödön", "Pécs"},
-                                   {"Árvíztűrő Éva", "Székesfehérvár"},
-                                   {"Bíró Ágnes", "Mosonmagyaróvár"}};
-
-const std::string hungarian_latin2 =
-    "n\xE9v\tv\xE1ros\nSz\xF5ke T\xFCnde\tGy\xF5r\nKov\xE1" "cs \xD6" "d\xF6n\tP\xE9" "cs\n"
-    "\xC1rv\xEDzt\xFBr\xF5 \xC9va\tSz\xE9kesfeh\xE9rv\xE1r\n"
-    "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n";
 
 TEST(ReadSourceTable, DecodesEveryEncodingFromItsBytes) {
   const struct {
@@ -68,29 +41,6 @@ TEST(ReadSourceTable, DecodesEveryEncodingFromItsBytes) {
     source_table table = read(c.bytes);
     EXPECT_EQ(table.mezok, (std::vector<std::string>{"név", "város"})) << c.name;
     EXPECT_EQ(table.adatok, hungarian_records) << c.name;
-  }
-}
-
-TEST(DetectEncoding, NamesWhatTheDecoderNeeds) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* encoding;
-  } cases[] = {
-      {"UTF-8", hungarian_utf8, "UTF-8"},
-      {"plain ASCII", "nev\tkor\nKiss\t12\n", "ASCII"},
-      {"Latin-2 letters only", hungarian_latin2, "ISO-8859-2"},
-      {"with Windows-1250 quotes", hungarian_latin2 + "\x84Id\xE9zet\x94\t1\n",
-       "WINDOWS-1250"},
-      {"UTF-16 with byte-order mark", utf16("név\tkor\nÉva\t13\n", true), "UTF-16"},
-      {"empty", "", ""},
-  };
-  for (const auto& c : cases) {
-    temp_dir dir;
-    write_file(dir / "t.txt", c.bytes);
-    std::string encoding, err;
-    ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err)) << err;
-    EXPECT_EQ(encoding, c.encoding) << c.name;
   }
 }
 
@@ -168,63 +118,6 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
   }
 }
 
-// The lines of a file read as UTF-8, each as its length and last bytes, so a
-// failure prints little.
-std::vector<std::string> line_ends(const std::string& bytes, std::string* err) {
-  temp_dir dir;
-  write_file(dir / "t.txt", bytes);
-  std::vector<std::string> lines;
-  visit_lines(dir / "t.txt", "UTF-8", [&](size_t, std::string_view line) {
-    lines.push_back(std::to_string(line.size()) + ":" +
-                    std::string(line.substr(line.size() < 6 ? 0 : line.size() - 6)));
-    return true;
-  }, err);
-  return lines;
-}
-
-TEST(VisitLines, LinesAcrossReadBuffers) {
-  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary; a
-  // line longer than the buffer follows.
-  const size_t mib = 1u << 20;
-  std::string first(mib - 1, 'a');
-  std::string second = std::string(mib - 1, 'b') + "ő";
-  std::string third = std::string(3 * mib, 'c') + "é";
-  std::string err;
-  EXPECT_EQ(line_ends(first + "\r\n" + second + "\r" + third + "\nvég", &err),
-            (std::vector<std::string>{std::to_string(mib - 1) + ":aaaaaa",
-                                      std::to_string(mib + 1) + ":bbbbő",
-                                      std::to_string(3 * mib + 2) + ":ccccé", "4:vég"}));
-  EXPECT_EQ(err, "");
-}
-
-TEST(VisitLines, Utf8IsCheckedAtEveryPlaceOfABlock) {
-  // Valid and invalid sequences at every offset of the 64-byte blocks the
-  // reader checks at once; the bad line must be named, the others read.
-  const std::vector<std::pair<std::string, bool>> pieces = {
-      {"é", true},         {"ő", true},          {"\xE2\x82\xAC", true},  // €
-      {"\xF0\x9F\x98\x80", true},                                     // emoji
-      {"\xC3", false},     {"\xA9", false},      {"\xC0\xAF", false},
-      {"\xED\xA0\x80", false},                  {"\xF5\x80\x80\x80", false},
-      {"\xC3\n", false},  {"\xE2\x82", false}};
-  for (const auto& [piece, valid] : pieces) {
-    for (size_t offset = 0; offset < 130; ++offset) {
-      std::string line = std::string(offset, 'x') + piece + "\tyy";
-      std::string text = "fej\n" + line + "\nvége\n";
-      std::string err;
-      std::vector<std::string> lines = line_ends(text, &err);
-      if (valid) {
-        EXPECT_EQ(err, "") << "offset " << offset;
-        EXPECT_EQ(lines.size(), 3u) << "offset " << offset;
-      } else {
-        EXPECT_NE(err.find(", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban"),
-                  std::string::npos)
-            << "offset " << offset << ": " << err;
-        EXPECT_EQ(lines.size(), 1u) << "offset " << offset;
-      }
-    }
-  }
-}
-
 TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
   temp_dir dir;
   std::string err;
@@ -246,16 +139,6 @@ TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
   EXPECT_EQ(err, dir / "csonka.txt: ismeretlen karakterkódolás (X-NINCS-ILYEN)");
 }
 
-TEST(ReadSourceTable, EncodingsTheDetectorNamesCanBeDecoded) {
-  for (const char* name : {"UTF-8", "ASCII", "UTF-16", "UTF-16LE", "WINDOWS-1250",
-                           "ISO-8859-2", "WINDOWS-1252", "IBM852", "MAC-CENTRALEUROPE",
-                           "UTF-32", "KOI8-R", "SHIFT_JIS", "GB18030", "BIG5",
-                           "EUC-KR", "ISO-2022-JP", "UHC", "EUC-TW", "TIS-620"}) {
-    EXPECT_TRUE(encoding_supported(name)) << name;
-  }
-  EXPECT_FALSE(encoding_supported("X-ISO-10646-UCS-4-3412"));
-}
-
 TEST(TrimLine, WhiteSpaceSetButNeverTabs) {
   EXPECT_EQ(trim_line(" \t x \t "), "\t x \t");
   EXPECT_EQ(trim_line("\x0b\x0c\x1c\x1fx\r"), "x");
@@ -263,12 +146,6 @@ TEST(TrimLine, WhiteSpaceSetButNeverTabs) {
   EXPECT_EQ(trim_line("   "), "");
   EXPECT_TRUE(is_blank_line(" \t\xC2\xA0"));
   EXPECT_FALSE(is_blank_line("\t0\t"));
-}
-
-TEST(CodePointCount, CountsCharactersNotBytes) {
-  EXPECT_EQ(code_point_count("Árvíztűrő tükörfúrógép"), 22u);
-  EXPECT_EQ(code_point_count(""), 0u);
-  EXPECT_EQ(code_point_count("😀a"), 2u);
 }
 
 }  // namespace

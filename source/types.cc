@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "util/text.h"
+
 namespace vornal {
 
 namespace {
@@ -63,12 +65,8 @@ size_t count_of(std::string_view text, char c) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), c));
 }
 
-column_type make(type_kind kind, std::string text) {
-  return column_type{kind, std::move(text)};
-}
-
 column_type varchar(size_t m) {
-  return make(type_kind::VARCHAR, "VARCHAR(" + std::to_string(m) + ")");
+  return varchar_type(m);
 }
 
 // A number with a decimal separator: its size comes from every number of
@@ -76,10 +74,9 @@ column_type varchar(size_t m) {
 column_type decimal_number(const column_stats& stats) {
   size_t b = stats.most_fraction_digits;
   size_t a = std::max<size_t>(b + stats.most_integer_digits, 1);
-  std::string numbers = "(" + std::to_string(a) + "," + std::to_string(b) + ")";
-  if (a <= 7) return make(type_kind::FLOAT, "FLOAT" + numbers);
-  if (a <= 15) return make(type_kind::FLOAT, "DOUBLE" + numbers);
-  if (a <= 65 && b <= 30) return make(type_kind::FLOAT, "DECIMAL" + numbers);
+  if (a <= 7) return fractional_type(type_kind::FLOAT, a, b);
+  if (a <= 15) return fractional_type(type_kind::DOUBLE, a, b);
+  if (a <= 65 && b <= 30) return fractional_type(type_kind::DECIMAL, a, b);
   // No number type holds it: the values are kept as written, as text.
   return varchar(stats.candidate_length);
 }
@@ -93,6 +90,64 @@ bool number_with_separator(std::string_view v, char separator) {
 }
 
 }  // namespace
+
+std::string type_text(const column_type& type) {
+  auto sized = [](const char* name, size_t n) {
+    return std::string(name) + "(" + std::to_string(n) + ")";
+  };
+  auto fraction = [&](const char* name) {
+    return std::string(name) + "(" + std::to_string(type.precision) + "," +
+           std::to_string(type.scale) + ")";
+  };
+  switch (type.kind) {
+    case type_kind::INT: return sized("INT", type.length);
+    case type_kind::BIGINT: return sized("BIGINT", type.length);
+    case type_kind::FLOAT: return fraction("FLOAT");
+    case type_kind::DOUBLE: return fraction("DOUBLE");
+    case type_kind::DECIMAL: return fraction("DECIMAL");
+    case type_kind::VARCHAR: return sized("VARCHAR", type.length);
+    case type_kind::TEXT: return "TEXT";
+    case type_kind::MEDIUMTEXT: return "MEDIUMTEXT";
+    case type_kind::DATE: return "DATE";
+    case type_kind::TIME: return "TIME";
+    case type_kind::BOOLEAN: return "BOOLEAN";
+  }
+  return "";
+}
+
+bool is_integer(type_kind kind) {
+  return kind == type_kind::INT || kind == type_kind::BIGINT;
+}
+
+bool is_fractional(type_kind kind) {
+  return kind == type_kind::FLOAT || kind == type_kind::DOUBLE ||
+         kind == type_kind::DECIMAL;
+}
+
+bool is_text(type_kind kind) {
+  return kind == type_kind::VARCHAR || kind == type_kind::TEXT ||
+         kind == type_kind::MEDIUMTEXT;
+}
+
+column_type int_type(size_t width) {
+  return column_type{type_kind::INT, width, 0, 0};
+}
+
+column_type bigint_type(size_t width) {
+  return column_type{type_kind::BIGINT, width, 0, 0};
+}
+
+column_type varchar_type(size_t length) {
+  return column_type{type_kind::VARCHAR, length, 0, 0};
+}
+
+column_type fractional_type(type_kind kind, size_t precision, size_t scale) {
+  return column_type{kind, 0, precision, scale};
+}
+
+column_type plain_type(type_kind kind) {
+  return column_type{kind, 0, 0, 0};
+}
 
 bool read_digit_groups(std::string_view value, char separator, int most,
                        long* groups, int* count) {
@@ -164,24 +219,24 @@ column_type infer_type(const column_stats& stats) {
     return number_with_separator(v, ',') ? decimal_number(stats) : varchar(m);
   }
   if (points == 2 && is_digit_groups(v, '.', 3)) {
-    return make(type_kind::DATE, "DATE");
+    return plain_type(type_kind::DATE);
   }
   if (unicode_digits_only(v)) {
     if (digits_value_is_one(v) && stats.boolean_values) {
-      return make(type_kind::BOOLEAN, "BOOLEAN");
+      return plain_type(type_kind::BOOLEAN);
     }
-    if (m <= 9) return make(type_kind::INT, "INT(" + std::to_string(m) + ")");
+    if (m <= 9) return int_type(m);
     if (m <= 18) {
-      return make(type_kind::BIGINT, "BIGINT(" + std::to_string(m) + ")");
+      return bigint_type(m);
     }
     return varchar(m);
   }
   if (v == "-1") {
-    return stats.boolean_values ? make(type_kind::BOOLEAN, "BOOLEAN")
-                                : make(type_kind::INT, "INT(2)");
+    return stats.boolean_values ? plain_type(type_kind::BOOLEAN)
+                                : int_type(2);
   }
   if (colons == 2) {
-    return is_digit_groups(v, ':', 3) ? make(type_kind::TIME, "TIME")
+    return is_digit_groups(v, ':', 3) ? plain_type(type_kind::TIME)
                                       : varchar(m);
   }
   if (colons == 1) {
@@ -189,7 +244,7 @@ column_type infer_type(const column_stats& stats) {
     std::string_view text(v);
     bool time = unicode_digits_only(text.substr(0, colon)) &&
                 unicode_digits_only(text.substr(colon + 1));
-    return time ? make(type_kind::TIME, "TIME") : varchar(m);
+    return time ? plain_type(type_kind::TIME) : varchar(m);
   }
   return varchar(m);
 }

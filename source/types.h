@@ -14,15 +14,51 @@
 
 namespace vornal {
 
-// How a field's values are written into the script. BIGINT behaves as INT
-// everywhere; FLOAT covers FLOAT, DOUBLE and DECIMAL type texts.
-enum class type_kind { INT, BIGINT, FLOAT, VARCHAR, DATE, TIME, BOOLEAN };
+// The MySQL type of a column. The three number kinds with a fraction
+// (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the three text
+// kinds (VARCHAR, TEXT, MEDIUMTEXT); BIGINT is written as INT is.
+enum class type_kind {
+  INT,
+  BIGINT,
+  FLOAT,
+  DOUBLE,
+  DECIMAL,
+  VARCHAR,
+  TEXT,
+  MEDIUMTEXT,
+  DATE,
+  TIME,
+  BOOLEAN,
+};
 
 struct column_type {
   type_kind kind = type_kind::VARCHAR;
-  // The type text the script and the console show, e.g. "INT(3)".
-  std::string text;
+  // INT and BIGINT: the display width; VARCHAR: the most characters.
+  size_t length = 0;
+  // FLOAT, DOUBLE and DECIMAL: the digits in all, and those after the point.
+  size_t precision = 0;
+  size_t scale = 0;
+
+  bool operator==(const column_type&) const = default;
 };
+
+// The type as the script and the console show it: "INT(3)", "FLOAT(3,2)",
+// "VARCHAR(12)", "TEXT", "DATE", ...
+std::string type_text(const column_type& type);
+
+// INT and BIGINT.
+bool is_integer(type_kind kind);
+// FLOAT, DOUBLE and DECIMAL.
+bool is_fractional(type_kind kind);
+// VARCHAR, TEXT and MEDIUMTEXT: the kinds with a collation.
+bool is_text(type_kind kind);
+
+// The types of each kind, by their numbers.
+column_type int_type(size_t width);
+column_type bigint_type(size_t width);
+column_type varchar_type(size_t length);
+column_type fractional_type(type_kind kind, size_t precision, size_t scale);
+column_type plain_type(type_kind kind);  // no numbers: TEXT, DATE, ...
 
 // What the inference keeps of one column while the records go by.
 struct column_stats {

@@ -10,7 +10,7 @@ namespace {
 std::string type_of_column(const std::vector<std::string>& values) {
   type_inference inference(1);
   for (const std::string& v : values) inference.observe({v});
-  return inference.result()[0].text;
+  return type_text(inference.result()[0]);
 }
 
 TEST(InferType, CandidateValueGivesTheType) {
@@ -24,10 +24,13 @@ TEST(InferType, CandidateValueGivesTheType) {
       {"0,5", "FLOAT(2,1)", type_kind::FLOAT},
       {".5", "FLOAT(1,1)", type_kind::FLOAT},
       {"5.", "FLOAT(1,0)", type_kind::FLOAT},
-      {"1234567.89", "DOUBLE(9,2)", type_kind::FLOAT},
-      {"12345678901234,1", "DOUBLE(15,1)", type_kind::FLOAT},
-      {"123456789012345,1", "DECIMAL(16,1)", type_kind::FLOAT},
-      {"12345678901234567890,25", "DECIMAL(22,2)", type_kind::FLOAT},
+      {"1234567.89", "DOUBLE(9,2)", type_kind::DOUBLE},
+      {"12345678901234,1", "DOUBLE(15,1)", type_kind::DOUBLE},
+      {"123456789012345,1", "DECIMAL(16,1)", type_kind::DECIMAL},
+      {"12345678901234567890,25", "DECIMAL(22,2)", type_kind::DECIMAL},
+      {std::string(35, '9') + "," + std::string(30, '1'), "DECIMAL(65,30)", type_kind::DECIMAL},
+      {"1," + std::string(31, '1'), "VARCHAR(33)", type_kind::VARCHAR},
+      {std::string(36, '9') + "," + std::string(30, '1'), "VARCHAR(67)", type_kind::VARCHAR},
       {std::string(70, '9') + ".5", "VARCHAR(72)", type_kind::VARCHAR},
       {"-1.5", "VARCHAR(4)", type_kind::VARCHAR},
       {"1.2,3", "VARCHAR(5)", type_kind::VARCHAR},
@@ -61,9 +64,29 @@ TEST(InferType, CandidateValueGivesTheType) {
   };
   for (const auto& c : cases) {
     column_type type = infer_type(c.candidate);
-    EXPECT_EQ(type.text, c.type) << "candidate \"" << c.candidate << "\"";
+    EXPECT_EQ(type_text(type), c.type) << "candidate \"" << c.candidate << "\"";
     EXPECT_EQ(type.kind, c.kind) << "candidate \"" << c.candidate << "\"";
   }
+}
+
+TEST(TypeText, EveryKindWithItsNumbers) {
+  const struct {
+    column_type type;
+    const char* text;
+  } cases[] = {
+      {int_type(3), "INT(3)"},
+      {bigint_type(13), "BIGINT(13)"},
+      {fractional_type(type_kind::FLOAT, 3, 2), "FLOAT(3,2)"},
+      {fractional_type(type_kind::DOUBLE, 15, 1), "DOUBLE(15,1)"},
+      {fractional_type(type_kind::DECIMAL, 65, 30), "DECIMAL(65,30)"},
+      {varchar_type(0), "VARCHAR(0)"},
+      {plain_type(type_kind::TEXT), "TEXT"},
+      {plain_type(type_kind::MEDIUMTEXT), "MEDIUMTEXT"},
+      {plain_type(type_kind::DATE), "DATE"},
+      {plain_type(type_kind::TIME), "TIME"},
+      {plain_type(type_kind::BOOLEAN), "BOOLEAN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(type_text(c.type), c.text);
 }
 
 TEST(InferType, WholeColumns) {
@@ -129,7 +152,7 @@ TEST(Elemzes, ReadsTheFileAndTypesEveryField) {
   std::string err;
   ASSERT_TRUE(elemzes(dir / "t.txt", &table, &tipus, &err)) << err;
   std::vector<std::string> texts;
-  for (const column_type& t : tipus) texts.push_back(t.text);
+  for (const column_type& t : tipus) texts.push_back(type_text(t));
   EXPECT_EQ(texts, (std::vector<std::string>{"INT(1)", "VARCHAR(11)", "DATE",
                                              "FLOAT(3,2)", "BOOLEAN"}));
   EXPECT_EQ(table.adatok.size(), 2u);

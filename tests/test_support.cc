@@ -21,6 +21,35 @@ namespace vornal::testing {
 
 namespace fs = std::filesystem;
 
+std::string utf16(const std::string& utf8, bool little_endian) {
+  std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    unsigned code;
+    if (c < 0x80) {
+      code = c;
+      i += 1;
+    } else {
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      i += 2;
+    }
+    char low = static_cast<char>(code & 0xFF), high = static_cast<char>(code >> 8);
+    out += little_endian ? std::string{low, high} : std::string{high, low};
+  }
+  return out;
+}
+
+const std::string hungarian_utf8 =
+    "név\tváros\n"
+    "Szőke Tünde\tGyőr\n"
+    "Kovács Ödön\tPécs\n"
+    "Árvíztűrő Éva\tSzékesfehérvár\n"
+    "Bíró Ágnes\tMosonmagyaróvár\n";
+const std::string hungarian_latin2 =
+    "n\xE9v\tv\xE1ros\nSz\xF5ke T\xFCnde\tGy\xF5r\nKov\xE1" "cs \xD6" "d\xF6n\tP\xE9" "cs\n"
+    "\xC1rv\xEDzt\xFBr\xF5 \xC9va\tSz\xE9kesfeh\xE9rv\xE1r\n"
+    "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n";
+
 temp_dir::temp_dir() {
   std::string pattern = (fs::temp_directory_path() / "vornal-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -37,6 +37,15 @@ bool file_exists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> folder_entries(const std::string& path);
 
+// UTF-16 bytes, with a byte-order mark, of a text given as UTF-8 whose
+// characters all lie below U+0800 (ASCII and the Latin letters).
+std::string utf16(const std::string& utf8, bool little_endian);
+
+// A small Hungarian table, in UTF-8 and in ISO-8859-2 (its letters are the
+// same bytes in Windows-1250).
+extern const std::string hungarian_utf8;
+extern const std::string hungarian_latin2;
+
 // A console with scripted answers and captured output.
 struct scripted_console {
   explicit scripted_console(const std::string& answers) : in(answers) {}

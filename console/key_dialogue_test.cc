@@ -1,0 +1,88 @@
+#include "console/key_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+namespace t = testing::transcript;
+using testing::read_file;
+using testing::run_dialogue;
+using testing::temp_dir;
+using testing::write_file;
+
+const std::string header = "SET NAMES utf8mb4;\nCREATE DATABASE `db`;\nUSE `db`;\n";
+
+// The key statements of the script: everything after the INSERT rows.
+std::string key_lines(const std::string& script) {
+  size_t start = script.find(";\n", script.find("INSERT")) + 2;
+  return script.substr(start);
+}
+
+struct key_case {
+  const char* name;
+  std::string table;      // file contents of tabla.txt
+  std::string answers;    // after the database name
+  std::string output;     // between the summary and the relationship question
+  std::string statements; // after the INSERT statement
+};
+
+TEST(KeyDefinition, KeysAsAnswered) {
+  const std::string pk = "ALTER TABLE `tabla`\nADD PRIMARY KEY ";
+  const std::string int_table = "az\tnév\tkor\n101\tKiss\t15\n102\tNagy\t16\n";
+  const std::string text_table = "kód\tnév\nAB-1\tKiss\nCD-2\tNagy\n";
+  const std::string named_prompt = "\x1b[K \x1b[33mKULCSMEZŐ:\x1b[0m ";
+  const key_case cases[] = {
+      {"automatic, INT first field", int_table, "0\ni\n1\n",
+       t::key_count_prompt() + t::automatic_key("az", "INT(3)"),
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(3) NOT NULL AUTO_INCREMENT;\n"},
+      {"automatic, VARCHAR first field", text_table, "0\ni\n1\n",
+       t::key_count_prompt() + t::automatic_key("kód", "VARCHAR(4)"), pk + "(`kód`);\n"},
+      {"no key", int_table, "0\ni\n0\n", t::key_count_prompt(), ""},
+      {"named VARCHAR field, wrong case rejected", int_table, "0\nn\n1\nNév\nnév\n",
+       t::key_count_prompt() + named_prompt + " Ilyen mező nincs...\n\x1b[2A" + named_prompt,
+       pk + "(`név`);\n"},
+      {"named INT field gets its own type", int_table, "0\nn\n1\nkor\n",
+       t::key_count_prompt() + named_prompt,
+       pk + "(`kor`);\nALTER TABLE `tabla`\nMODIFY `kor` INT(2) NOT NULL AUTO_INCREMENT;\n"},
+      {"composite key, asked in order, no auto-increment", int_table,
+       "0\ni\n3\naz\nkor\naz\n",
+       t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " + "\x1b[K\x1b[33m 3. KULCSMEZŐ:\x1b[0m " +
+           " Figyelem: a kulcsban egy mező többször szerepel, a MariaDB nem fogadja el a "
+           "kulcsot.\n",
+       pk + "(`az`,`kor`,`az`);\n"},
+      {"NULL values in a key field, zeros in an AUTO_INCREMENT one",
+       "az\tnév\n0\tKiss\n1\t\n2\tNagy\n3\n", "0\nn\n2\naz\nnév\n",
+       t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " +
+           " Figyelem: a(z) `név` kulcsmező 2 értéke üres, a MariaDB nem fogadja el a "
+           "kulcsot.\n",
+       pk + "(`az`,`név`);\n"},
+      {"zeros in an AUTO_INCREMENT key", "az\tnév\n0\tKiss\n1\tNagy\n00\tTóth\n",
+       "0\ni\n1\n",
+       t::key_count_prompt() + t::automatic_key("az", "INT(2)") +
+           " Figyelem: a(z) `az` kulcsmező 2 értéke 0, a MariaDB nem fogadja el az "
+           "AUTO_INCREMENT-et.\n",
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(2) NOT NULL AUTO_INCREMENT;\n"},
+      {"generated key field: no question", text_table, "1\ntabla\ni\nssz\n", "",
+       pk + "(`ssz`);\nALTER TABLE `tabla`\nMODIFY `ssz` INT(1) NOT NULL AUTO_INCREMENT;\n"},
+  };
+  for (const key_case& c : cases) {
+    temp_dir dir;
+    write_file(dir / "tabla.txt", c.table);
+    testing::dialogue_run run = run_dialogue("db\n" + c.answers + "n\nn\n", dir.path());
+    std::string out = run.output;
+    size_t summary_end = out.find("\n", out.find("adattípusok")) + 1;
+    size_t relations = out.rfind(t::relations_question());
+    ASSERT_NE(relations, std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.substr(summary_end, relations - summary_end), c.output) << c.name;
+    EXPECT_EQ(key_lines(read_file(dir / "db.sql")), c.statements + "COMMIT;\n")
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vornal

@@ -1,0 +1,98 @@
+#include "console/relation_dialogue.h"
+
+#include <algorithm>
+
+#include "script/relations.h"
+
+namespace vornal {
+
+namespace {
+
+// The position of the table whose source file a table-name answer names.
+size_t table_position(const conversion_state& state, const std::string& answer) {
+  return static_cast<size_t>(
+      std::find_if(state.tables.begin(), state.tables.end(),
+                   [&](const converted_table& table) {
+                     return names_file(answer, table.file);
+                   }) -
+      state.tables.begin());
+}
+
+size_t field_position(const std::vector<std::string>& fields, const std::string& name) {
+  return static_cast<size_t>(std::find(fields.begin(), fields.end(), name) -
+                             fields.begin());
+}
+
+std::optional<size_t> ask_table(console& io, const conversion_state& state,
+                                const char* prompt) {
+  std::optional<std::string> answer = lookup_prompt(
+      io, prompt,
+      [&](const std::string& name) {
+        return table_position(state, name) < state.tables.size();
+      },
+      " \tIlyen tábla nincs...");
+  if (!answer) return std::nullopt;
+  return table_position(state, *answer);
+}
+
+std::optional<size_t> ask_field(console& io, const std::vector<std::string>& fields,
+                                const char* prompt) {
+  std::optional<std::string> answer = lookup_prompt(
+      io, prompt,
+      [&](const std::string& name) {
+        return field_position(fields, name) < fields.size();
+      },
+      " \tIlyen mező nincs...");
+  if (!answer) return std::nullopt;
+  return field_position(fields, *answer);
+}
+
+std::optional<bool> ask_yes(console& io, const std::string& prompt) {
+  std::optional<std::string> answer = lookup_prompt(
+      io, prompt,
+      [](const std::string& text) { return csekk_input(text, "Y"); },
+      " \tHibás adat...");
+  if (!answer) return std::nullopt;
+  return lower_ascii(*answer) == "i";
+}
+
+}  // namespace
+
+pass_result relation_definition(console& io, conversion_state& state) {
+  write_separator(io);
+  std::optional<bool> wanted = ask_yes(
+      io, std::string(color::green) + " Kapcsolatok beállítása? (i/n)" +
+              std::string(color::reset) + " ");
+  if (!wanted) return pass_result::input_ended;
+  if (!*wanted) return pass_result::completed;
+  for (;;) {
+    relation r;
+    std::optional<size_t> child = ask_table(io, state, " \tKapcsolt tábla neve: ");
+    if (!child) return pass_result::input_ended;
+    r.child = *child;
+    std::optional<size_t> foreign =
+        ask_field(io, state.tables[r.child].mezok, " \tIdegen kulcs: ");
+    if (!foreign) return pass_result::input_ended;
+    r.foreign = *foreign;
+    std::optional<size_t> parent = ask_table(io, state, " \tFőtábla neve: ");
+    if (!parent) return pass_result::input_ended;
+    r.parent = *parent;
+    std::optional<size_t> key = ask_field(io, state.tables[r.parent].mezok, " \tKulcsmező: ");
+    if (!key) return pass_result::input_ended;
+    r.key = *key;
+
+    for (const std::string& warning : relation_warnings(state.tables, r, state.relationships)) {
+      write_warning(io, warning);
+    }
+    state.relationships.insert(relation_id(r));
+    for (const std::string& line : relation_statements(state, r)) state.fki.write_line(line);
+
+    std::optional<bool> more = ask_yes(
+        io, std::string(color::yellow) + " \tFolytatjuk? (i/n)" +
+                std::string(color::reset) + " ");
+    if (!more) return pass_result::input_ended;
+    if (!*more) return pass_result::completed;
+  }
+}
+
+}  // namespace vornal

@@ -1,0 +1,110 @@
+#include "console/setup_dialogue.h"
+
+#include <algorithm>
+
+namespace vornal {
+
+namespace {
+
+constexpr const char* dialog_title = "VORNAL - FORRÁSMAPPA MEGADÁSA";
+
+// Asks for the folder on the console: an existing, listable folder, or the
+// empty answer for none.
+std::optional<std::string> ask_folder(console& io) {
+  return lookup_prompt(
+      io, " Forrásmappa: ",
+      [](const std::string& answer) {
+        return answer.empty() || is_listable_folder(answer);
+      },
+      " Ilyen mappa nincs...");
+}
+
+}  // namespace
+
+pass_result database_definition(console& io, const folder_chooser& choose,
+                                conversion_state* state) {
+  std::optional<std::string> database =
+      lookup_prompt(io, " Adatbázis neve: ", valid_database_name,
+                    " Hibás adat...");
+  if (!database) return pass_result::input_ended;
+
+  io.out << ' ' << color::blue << color::bright << "Mappaválasztás..."
+         << color::reset << '\n';
+  io.out.flush();
+  folder_choice choice = choose(dialog_title);
+  if (choice.result == folder_choice::unavailable) {
+    std::optional<std::string> answer = ask_folder(io);
+    if (!answer) return pass_result::input_ended;
+    choice.path = *answer;
+    choice.result =
+        answer->empty() ? folder_choice::cancelled : folder_choice::chosen;
+  }
+  if (choice.result == folder_choice::cancelled || choice.path.empty()) {
+    io.out << " Nincs kiválasztott mappa..." << '\n';
+    return pass_result::abandoned;
+  }
+  state->hely = choice.path;
+  if (state->hely.back() != '/' && state->hely.back() != platform_separator) {
+    state->hely += platform_separator;
+  }
+
+  std::string err;
+  if (!state->fki.open(state->hely, *database, &err)) {
+    io.out << " Hiba: " << err << '\n';
+    return pass_result::abandoned;
+  }
+  write_database_header(state->fki, *database);
+
+  std::vector<std::string> excluded = {file_name_of(state->fki.path()),
+                                       file_name_of(state->fki.temporary_path())};
+  if (!list_sources(state->hely, excluded, &state->tablak, &err)) {
+    io.out << " Hiba: " << err << '\n';
+    return pass_result::abandoned;
+  }
+  io.out << " Források: ";
+  for (const std::string& name : state->tablak) {
+    io.out << color::green << color::bright << name << color::reset << ' ';
+  }
+  io.out << '\n';
+  write_separator(io);
+
+  std::optional<num_answer> count =
+      kontroll_num_in(io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...)",
+                      "D2", " Hibás adat...", 2, 0);
+  if (!count) return pass_result::input_ended;
+  state->plusz_kulcs = static_cast<int>(std::get<long long>(*count));
+
+  state->plusz_kulcs_tables.clear();
+  if (state->plusz_kulcs > 0 && state->tablak.empty()) {
+    io.out << " Nincs forrásállomány..." << '\n';
+  } else {
+    for (int n = 1; n <= state->plusz_kulcs; ++n) {
+      std::string prefix =
+          state->plusz_kulcs == 1 ? "T" : std::to_string(n) + ". T";
+      std::string prompt = " " + std::string(color::yellow) +
+                           std::string(color::red_background) + prefix +
+                           "ábla neve (txt nélkül):" + std::string(color::reset) +
+                           " ";
+      std::optional<std::string> table = lookup_prompt(
+          io, prompt,
+          [&](const std::string& answer) {
+            return std::any_of(state->tablak.begin(), state->tablak.end(),
+                               [&](const std::string& entry) {
+                                 return names_file(answer, entry);
+                               });
+          },
+          " Ilyen tábla nincs...");
+      if (!table) return pass_result::input_ended;
+      state->plusz_kulcs_tables.push_back(*table);
+    }
+  }
+
+  std::optional<num_answer> automatic = kontroll_num_in(
+      io, " Kulcsmezők automatikus generálása első mezők alapján? (i/n)", "Y",
+      " Hibás adat...", 2, 2);
+  if (!automatic) return pass_result::input_ended;
+  state->auto_kulcs = lower_ascii(std::get<std::string>(*automatic));
+  return pass_result::completed;
+}
+
+}  // namespace vornal

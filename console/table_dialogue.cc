@@ -1,0 +1,88 @@
+#include "console/table_dialogue.h"
+
+#include <algorithm>
+
+#include "console/key_dialogue.h"
+#include "console/relation_dialogue.h"
+#include "script/names.h"
+#include "script/table.h"
+
+namespace vornal {
+
+namespace {
+
+pass_result report_error(console& io, const std::string& err) {
+  io.out << " Hiba: " << err << '\n';
+  return pass_result::abandoned;
+}
+
+// The table's summary on the console: its field names and their types.
+void write_summary(console& io, const converted_table& table, const std::string& upper) {
+  write_separator(io);
+  io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
+         << color::yellow << field_list(table.mezok) << color::reset << '\n';
+  io.out << ' ' << color::green << upper << color::reset << " adattípusok: ";
+  for (const column_type& type : table.tipus) {
+    io.out << color::yellow << type_text(type) << color::reset << ',';
+  }
+  io.out << '\n';
+}
+
+// Converts one source file; see table_definition.
+pass_result convert_table(console& io, conversion_state& state, const std::string& entry) {
+  std::string err;
+  converted_table table;
+  if (!analyse_table(state.hely, entry, &table, &err)) return report_error(io, err);
+  std::string upper = upper_case(table.name);
+
+  write_separator(io);
+  io.out << '\t' << color::green << color::bright << upper << color::reset << ' '
+         << color::yellow << "adattábla/forrásállomány feldolgozása" << color::reset
+         << '\n';
+
+  bool generated_key =
+      state.plusz_kulcs > 0 &&
+      std::any_of(state.plusz_kulcs_tables.begin(), state.plusz_kulcs_tables.end(),
+                  [&](const std::string& answer) { return names_file(answer, entry); });
+  if (generated_key) {
+    write_separator(io);
+    io.out << " Kulcsmező neve: ";
+    std::optional<std::string> nev = read_answer(io);
+    if (!nev) return pass_result::input_ended;
+    add_generated_key(&table, *nev);
+  }
+  fit_row_size(&table.tipus);
+
+  std::vector<misfit> misfits;
+  if (!write_table_block(state.fki, state.hely, table, &misfits, &err)) {
+    return report_error(io, err);
+  }
+  write_summary(io, table, upper);
+  for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
+    write_warning(io, warning);
+  }
+  for (const std::string& warning : misfit_warnings(table, misfits)) {
+    write_warning(io, warning);
+  }
+
+  pass_result keys = key_definition(io, state, &table);
+  if (keys != pass_result::completed) return keys;
+  state.tables.push_back(std::move(table));
+  return pass_result::completed;
+}
+
+}  // namespace
+
+pass_result table_definition(console& io, conversion_state& state) {
+  for (const std::string& entry : state.tablak) {
+    pass_result result = convert_table(io, state, entry);
+    if (result != pass_result::completed) return result;
+  }
+  pass_result relations = relation_definition(io, state);
+  if (relations != pass_result::completed) return relations;
+  std::string err;
+  if (!state.fki.close(&err)) return report_error(io, err);
+  return pass_result::completed;
+}
+
+}  // namespace vornal

@@ -1,0 +1,84 @@
+#include "script/inserts.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::temp_dir;
+
+// The INSERT statements written for the values of a one-column VARCHAR
+// table, generated key or not: the script without its closing line.
+std::string inserts_of(const std::vector<std::string>& values, bool generated_key = false) {
+  temp_dir dir;
+  script_file fki;
+  std::string err;
+  EXPECT_TRUE(fki.open(dir.path() + "/", "db", &err)) << err;
+  std::vector<column_type> tipus = {varchar_type(9)};
+  if (generated_key) tipus.insert(tipus.begin(), int_type(1));
+  std::vector<std::string> mezok = {"v"};
+  if (generated_key) mezok.insert(mezok.begin(), "k");
+  insert_writer rows(fki, tipus, insert_line("t", mezok), generated_key);
+  for (const std::string& value : values) rows.record({value, "extra"});
+  rows.finish();
+  EXPECT_TRUE(fki.close(&err)) << err;
+  std::string script = testing::read_file(dir / "db.sql");
+  return script.substr(0, script.size() - std::string("COMMIT;\n").size());
+}
+
+TEST(InsertWriter, RowsOfOneStatement) {
+  EXPECT_EQ(inserts_of({"a", "", "\"\"", "x\"y"}),
+            "INSERT INTO `t` (`v`) VALUES\n(\"a\"),\n(NULL),\n(NULL),\n(\"x\\\"y\");\n");
+  EXPECT_EQ(inserts_of({"a", "b"}, true),
+            "INSERT INTO `t` (`k`,`v`) VALUES\n(1,\"a\"),\n(2,\"b\");\n");
+  EXPECT_EQ(inserts_of({}), "");
+}
+
+TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
+  // "INSERT INTO `t` (`v`) VALUES\n" is 29 bytes; a row of a value of w
+  // bytes is w + 6 ("(\"", the value, "\")", "," or ";", LF).
+  const size_t header = 29;
+  const size_t width = 994;
+  const size_t full_rows = (insert_statement_limit - header) / (width + 6) - 1;
+  std::vector<std::string> values(full_rows, std::string(width, 'x'));
+  // The last row fills the statement to the limit exactly.
+  size_t rest = insert_statement_limit - header - full_rows * (width + 6);
+  values.push_back(std::string(rest - 6, 'y'));
+  std::string exact = inserts_of(values);
+  EXPECT_EQ(exact.size(), insert_statement_limit);
+  EXPECT_EQ(exact.find("INSERT", 1), std::string::npos);
+
+  // One byte more, and the last row starts a statement of its own.
+  values.back() += 'y';
+  std::string split = inserts_of(values);
+  size_t second = split.find("INSERT", 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(second, header + full_rows * (width + 6));
+  EXPECT_EQ(split.substr(second - 2, 2), ";\n");
+  EXPECT_EQ(split.substr(second), "INSERT INTO `t` (`v`) VALUES\n(\"" + values.back() + "\");\n");
+}
+
+TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
+  temp_dir dir;
+  script_file fki;
+  std::string err;
+  ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
+  std::vector<column_type> tipus = {int_type(2), plain_type(type_kind::DATE)};
+  insert_writer rows(fki, tipus, insert_line("t", {"a", "b"}), false);
+  for (auto record : std::vector<std::vector<std::string_view>>{
+           {"1", "2023.01.01"}, {"x", "2023.02.30"}, {"2", "ma"}, {"y", ""}}) {
+    rows.record(record);
+  }
+  rows.finish();
+  ASSERT_EQ(rows.misfits().size(), 2u);
+  EXPECT_EQ(rows.misfits()[0].count, 2u);
+  EXPECT_EQ(rows.misfits()[0].first, "x");
+  EXPECT_EQ(rows.misfits()[1].count, 2u);
+  EXPECT_EQ(rows.misfits()[1].first, "2023.02.30");
+  fki.discard();
+}
+
+}  // namespace
+}  // namespace vornal

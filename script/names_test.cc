@@ -1,0 +1,43 @@
+#include "script/names.h"
+
+#include <gtest/gtest.h>
+
+namespace vornal {
+namespace {
+
+TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
+  const std::string refused = ", a MariaDB nem fogadja el.";
+  converted_table earlier;
+  earlier.name = "a";
+  const struct {
+    const char* name;
+    std::string table;
+    std::vector<std::string> mezok;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"good names", "tanulo", {"az", "név", "Név"}, {}},
+      {"empty table name", "", {"x"}, {"a tábla neve üres" + refused}},
+      {"table name ending with a space", "b ", {"x"},
+       {"a(z) `b ` tábla neve szóközre végződik" + refused}},
+      {"64 characters pass", std::string(64, 't'), {std::string(63, 'm') + "ő"}, {}},
+      {"65 characters do not", std::string(65, 't'), {std::string(65, 'm')},
+       {"a(z) `" + std::string(65, 't') + "` tábla neve hosszabb 64 karakternél" + refused,
+        "a(z) `" + std::string(65, 'm') + "` mező neve hosszabb 64 karakternél" + refused}},
+      {"a table name used before", "a", {"x"},
+       {"a(z) `a` tábla már szerepel a szkriptben" + refused}},
+      {"empty field names, by position", "t", {"x", "", ""},
+       {"a(z) 2. mező neve üres" + refused, "a(z) 3. mező neve üres" + refused}},
+      {"field name ending with a space", "t", {"x "},
+       {"a(z) `x ` mező neve szóközre végződik" + refused}},
+      {"a field name repeated is warned once", "t", {"x", "x", "x"},
+       {"a(z) `x` mezőnév többször szerepel a táblában" + refused}},
+      {"a backquote is shown quoted", "t", {"a`b "},
+       {"a(z) `a``b ` mező neve szóközre végződik" + refused}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(name_warnings(c.table, c.mezok, {earlier}), c.warnings) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vornal

@@ -1,0 +1,114 @@
+#include "script/values.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "script/writer.h"
+#include "source/reader.h"
+
+namespace vornal {
+
+namespace {
+
+bool is_null_form(std::string_view value) {
+  return value.empty() || value == filler_value;
+}
+
+void replace_in(char* begin, char* end, char from, char to) {
+  std::replace(begin, end, from, to);
+}
+
+}  // namespace
+
+bool is_calendar_date(std::string_view value) {
+  long g[3];
+  int count = 0;
+  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
+  long year = g[0], month = g[1], day = g[2];
+  if (year > 9999 || month > 12 || day > 31) return false;
+  if (month == 0 || day == 0) return true;
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day > days[month - 1]) return false;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return !(month == 2 && day == 29 && !leap);
+}
+
+bool is_clock_time(std::string_view value) {
+  long g[3];
+  int count = 0;
+  if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
+  for (int i = 1; i < count; ++i) {
+    if (g[i] > 59) return false;
+  }
+  return g[0] <= 838;
+}
+
+char* write_value(const column_type& type, std::string_view value, char* out,
+                  bool* fits) {
+  *fits = true;
+  if (is_null_form(value)) {
+    std::memcpy(out, "NULL", 4);
+    return out + 4;
+  }
+  number_shape shape;
+  char* end;
+  switch (type.kind) {
+    case type_kind::DATE:
+      // Escapes add no points: every point written is one of the value's.
+      end = write_quoted_text(value, out);
+      replace_in(out, end, '.', '-');
+      *fits = is_calendar_date(value);
+      return end;
+    case type_kind::TIME:
+      *fits = is_clock_time(value);
+      return write_quoted_text(value, out);
+    case type_kind::VARCHAR:
+    case type_kind::TEXT:
+    case type_kind::MEDIUMTEXT:
+      return write_quoted_text(value, out);
+    case type_kind::FLOAT:
+    case type_kind::DOUBLE:
+    case type_kind::DECIMAL:
+      // A comma is written as a point, in a number and in text alike.
+      if (!read_number_shape(value, &shape)) {
+        end = write_quoted_text(value, out);
+        replace_in(out, end, ',', '.');
+        *fits = false;
+        return end;
+      }
+      std::memcpy(out, value.data(), value.size());
+      if (shape.separator == ',') out[shape.integer_digits + (value[0] == '-')] = '.';
+      return out + value.size();
+    case type_kind::INT:
+    case type_kind::BIGINT:
+    case type_kind::BOOLEAN:
+      if (!read_number_shape(value, &shape) || shape.separator == ',') {
+        *fits = false;
+        return write_quoted_text(value, out);
+      }
+      // A fraction would be rounded away.
+      *fits = shape.separator == 0;
+      std::memcpy(out, value.data(), value.size());
+      return out + value.size();
+  }
+  return out;
+}
+
+
+bool append_value(const column_type& type, std::string_view value,
+                  std::string* out) {
+  size_t at = out->size();
+  out->resize(at + render_room(value));
+  bool fits;
+  char* end = write_value(type, value, out->data() + at, &fits);
+  out->resize(static_cast<size_t>(end - out->data()));
+  return fits;
+}
+
+std::string render_value(const column_type& type, std::string_view value) {
+  std::string out;
+  append_value(type, value, &out);
+  return out;
+}
+
+}  // namespace vornal

@@ -1,0 +1,26 @@
+// Small text helpers every layer uses: characters of UTF-8 text, ASCII case
+// and Unicode upper case.
+#ifndef VORNAL_UTIL_TEXT_H
+#define VORNAL_UTIL_TEXT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vornal {
+
+// The number of Unicode code points in the UTF-8 text.
+size_t code_point_count(std::string_view text);
+
+// The text with ASCII capitals made small: "I" and "i" are the same yes.
+std::string lower_ascii(std::string text);
+
+// The text with ASCII small letters made capitals; other bytes unchanged.
+std::string upper_ascii(std::string text);
+
+// The upper-case form of a name (full Unicode case mapping: "ß" gives "SS").
+std::string upper_case(std::string_view text);
+
+}  // namespace vornal
+
+#endif  // VORNAL_UTIL_TEXT_H
