@@ -12,9 +12,12 @@
 #include <map>
 #include <set>
 
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf8.h>
+
 #include "script/setup.h"
 #include "script/writer.h"
-#include "source/reader.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -131,12 +134,123 @@ std::vector<std::string> link_sources(const data_set& set, const temp_dir& dir) 
   return names;
 }
 
+// A source file as this test reads it, independently of the program: field
+// names and records, each record filled up to the field count with two
+// double quotes.
+struct plain_table {
+  std::vector<std::string> mezok;
+  std::vector<std::vector<std::string>> adatok;
+};
+
+// The file's bytes as UTF-8: UTF-16 after a byte-order mark, UTF-8 (without
+// a byte-order mark) where the bytes are valid UTF-8, and Windows-1250, the
+// code page of Hungarian Windows, otherwise.
+std::string decode_plainly(const std::string& bytes) {
+  std::string from;
+  std::string text = bytes;
+  if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    from = "UTF-16";
+  } else {
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text = text.substr(3);
+    int32_t i = 0, length = static_cast<int32_t>(text.size());
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+    while (i < length) {
+      UChar32 c;
+      U8_NEXT(s, i, length, c);
+      if (c < 0) {
+        from = "windows-1250";
+        break;
+      }
+    }
+    if (from.empty()) return text;
+  }
+  std::string out(4 * bytes.size() + 16, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t size = ucnv_convert("UTF-8", from.c_str(), out.data(),
+                              static_cast<int32_t>(out.size()), text.data(),
+                              static_cast<int32_t>(text.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << from;
+  out.resize(static_cast<size_t>(size));
+  if (out.rfind("\xEF\xBB\xBF", 0) == 0) out = out.substr(3);
+  return out;
+}
+
+// White space at the ends of a line: codes 10-13, 28-32, U+0085 and the
+// Unicode space, line and paragraph separators; never a tab.
+bool is_end_space(UChar32 c) {
+  if ((c >= 10 && c <= 13) || (c >= 28 && c <= 32) || c == 0x85) return true;
+  int8_t type = u_charType(c);
+  return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR ||
+         type == U_PARAGRAPH_SEPARATOR;
+}
+
+std::string trim_plainly(const std::string& line) {
+  std::vector<std::pair<int32_t, UChar32>> chars;  // start offset, code point
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(line.data());
+  int32_t i = 0, length = static_cast<int32_t>(line.size());
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    chars.emplace_back(start, c);
+  }
+  size_t begin = 0, end = chars.size();
+  while (begin < end && is_end_space(chars[begin].second)) ++begin;
+  while (end > begin && is_end_space(chars[end - 1].second)) --end;
+  if (begin == end) return "";
+  size_t from = static_cast<size_t>(chars[begin].first);
+  size_t to = end == chars.size() ? line.size() : static_cast<size_t>(chars[end].first);
+  return line.substr(from, to - from);
+}
+
+// Lines end at LF, CR LF or a lone CR; the first line names the fields;
+// lines of nothing but white space and tabs are not records.
+plain_table read_plainly(const std::string& path) {
+  std::string text = decode_plainly(testing::read_file(path));
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  auto split = [](const std::string& trimmed) {
+    std::vector<std::string> values;
+    size_t start = 0;
+    for (;;) {
+      size_t tab = trimmed.find('\t', start);
+      values.push_back(trimmed.substr(start, tab - start));
+      if (tab == std::string::npos) return values;
+      start = tab + 1;
+    }
+  };
+  plain_table table;
+  table.mezok = split(lines.empty() ? "" : trim_plainly(lines[0]));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::string trimmed = trim_plainly(lines[i]);
+    if (trimmed.find_first_not_of('\t') == std::string::npos) continue;
+    std::vector<std::string> values = split(trimmed);
+    while (values.size() < table.mezok.size()) values.push_back("\"\"");
+    table.adatok.push_back(values);
+  }
+  return table;
+}
+
+bool is_null_form(const std::string& value) {
+  return value.empty() || value == "\"\"";
+}
+
 // Whether the first field can be a primary key: no empty value, no repeat.
-bool first_field_is_key(const source_table& table) {
+bool first_field_is_key(const plain_table& table) {
   std::set<std::string> seen;
   for (const auto& record : table.adatok) {
     const std::string& v = record[0];
-    if (v.empty() || v == filler_value || !seen.insert(v).second) return false;
+    if (is_null_form(v) || !seen.insert(v).second) return false;
   }
   return !table.adatok.empty();
 }
@@ -147,11 +261,10 @@ void round_trip(const data_set& set) {
   std::vector<std::string> files = link_sources(set, dir);
   std::string database = "rt_" + set.name;
 
-  std::map<std::string, source_table> sources;
+  std::map<std::string, plain_table> sources;
   std::string answers = database + "\n" + dir.path() + "\n0\ni\n";
   for (const std::string& file : files) {
-    std::string err;
-    ASSERT_TRUE(read_source_table(dir / file, &sources[file], &err)) << err;
+    sources[file] = read_plainly(dir / file);
     answers += first_field_is_key(sources[file]) ? "1\n" : "0\n";
   }
   if (set.relations.empty()) {
@@ -186,7 +299,7 @@ void round_trip(const data_set& set) {
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     std::string table = table_name_of(file);
-    const source_table& source = sources[file];
+    const plain_table& source = sources[file];
     auto columns = query(
         "SELECT COLUMN_NAME, DATA_TYPE, IFNULL(NUMERIC_SCALE, 0) FROM "
         "information_schema.COLUMNS WHERE TABLE_SCHEMA = " + sql_text(database) +
@@ -207,7 +320,7 @@ void round_trip(const data_set& set) {
       std::string row;
       for (size_t i = 0; i < columns.size(); ++i) {
         std::string v = record[i];
-        if (v.empty() || v == filler_value) v = "NULL";
+        if (is_null_form(v)) v = "NULL";
         row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
       }
       expected.push_back(row);

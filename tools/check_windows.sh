@@ -9,7 +9,10 @@ command -v "$compiler" >/dev/null 2>&1 || compiler=x86_64-w64-mingw32-g++
 out=${1:-build-windows}
 mkdir -p "$out"
 for source in console/platform_win32.cc console/console.cc console/pass.cc console/main.cc \
-              script/writer.cc script/setup.cc script/keys.cc script/relations.cc; do
+              console/setup_dialogue.cc console/table_dialogue.cc console/key_dialogue.cc \
+              console/relation_dialogue.cc source/raw_file.cc \
+              script/writer.cc script/values.cc script/inserts.cc script/table.cc \
+              script/setup.cc script/names.cc script/keys.cc script/relations.cc; do
   echo "  $compiler $source"
   "$compiler" -std=c++20 -Wall -Wextra -Werror -I. -c "$source" \
     -o "$out/$(basename "$source" .cc).o"
