@@ -16,7 +16,11 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 run: deps-run build
 	./build/vornal
 
+# The real exam tables some tests read in place; a clone alone has none.
+REALDATA := $(or $(VORNAL_REALDATA),$(CURDIR)/../shared/realdata)
+
 test: deps-test build
+	@[ -d "$(REALDATA)" ] || echo "The tests on real exam data are skipped: no folder $(REALDATA) (VORNAL_REALDATA=/path points elsewhere)."
 	cd build && ctest --output-on-failure
 
 bench: deps-bench

@@ -57,7 +57,8 @@ pass_result database_definition(console& io, const folder_chooser& choose,
 
   std::vector<std::string> excluded = {file_name_of(state->fki.path()),
                                        file_name_of(state->fki.temporary_path())};
-  if (!list_sources(state->hely, excluded, &state->tablak, &err)) {
+  std::vector<std::string> other_case;
+  if (!list_sources(state->hely, excluded, &state->tablak, &err, &other_case)) {
     io.out << " Hiba: " << err << '\n';
     return pass_result::abandoned;
   }
@@ -66,6 +67,7 @@ pass_result database_definition(console& io, const folder_chooser& choose,
     io.out << color::green << color::bright << name << color::reset << ' ';
   }
   io.out << '\n';
+  for (const std::string& warning : other_case_warnings(other_case)) write_warning(io, warning);
   write_separator(io);
 
   std::optional<num_answer> count =

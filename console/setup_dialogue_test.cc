@@ -64,6 +64,22 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
             "SET NAMES utf8mb4;\nCREATE DATABASE ` iskola`;\nUSE ` iskola`;\nCOMMIT;\n");
 }
 
+TEST(DatabaseDefinition, TxtInCapitalsIsNamedAfterTheSourceList) {
+  temp_dir dir;
+  write_file(dir / "ELTUNT.TXT", "id\n1\n");
+  write_file(dir / "kutya.txt", "id\n1\n");
+  scripted_console c("db\n0\ni\n");
+  conversion_state state;
+  ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
+            pass_result::completed);
+  EXPECT_EQ(c.out.str(),
+            "\x1b[K Adatbázis neve: " + folder_line +
+                " Források: \x1b[32m\x1b[1mkutya.txt\x1b[0m \n"
+                " Figyelem: a(z) ELTUNT.TXT nem forrás: csak a kisbetűs „.txt” számít, "
+                "ezért nevezze át (például ELTUNT.txt névre).\n" +
+                separator_line + key_count_prompt + auto_key_prompt);
+}
+
 TEST(DatabaseDefinition, OneGeneratedKeyTableHasNoNumber) {
   temp_dir dir;
   write_file(dir / "osztaly.2024.txt", "id\n1\n");

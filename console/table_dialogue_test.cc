@@ -94,6 +94,20 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
                 t::key_count_prompt() + t::relations_question() + t::again_question());
 }
 
+TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {
+  temp_dir dir;
+  write_file(dir / "adat.txt", "a\tb\n1\t2\t\n3\t4\t5\n6\n7\t8\t9\t10\n");
+  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
+  EXPECT_EQ(run.output,
+            t::banner() + t::setup({"adat.txt"}, "") + t::table_start("ADAT") +
+                t::summary("ADAT", "a,b", {"INT(1)", "VARCHAR(2)"}) +
+                " Figyelem: a(z) `adat` tábla 2 rekordjában több érték van, mint ahány "
+                "mezőnév (az első: 3. sor); a fölös értékek nem kerülnek a szkriptbe.\n" +
+                t::key_count_prompt() + t::relations_question() + t::again_question());
+  EXPECT_NE(read_file(dir / "db.sql").find("(3,\"4\"),\n(6,NULL),\n(7,\"8\");"),
+            std::string::npos);
+}
+
 TEST(TableDefinition, RepeatedFieldAndTableNamesAreWarned) {
   temp_dir dir;
   write_file(dir / "a.txt", "x\tx\n1\t2\n");

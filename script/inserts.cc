@@ -27,7 +27,7 @@ insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& t
 // Writes the row straight into the script, after the line end of the row
 // before. Whether that row ends the statement (";" and a new INSERT
 // line) or not (",") is known once this row's length is.
-void insert_writer::record(const std::vector<std::string_view>& values) {
+void insert_writer::record(const std::vector<std::string_view>& values, size_t) {
   ++ordinal_;
   std::string_view end_of_line = script_file::line_end();
   size_t separator = open_statement_ ? 1 + end_of_line.size() : 0;

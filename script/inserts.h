@@ -40,7 +40,7 @@ class insert_writer : public table_visitor {
                 std::string insert_line, bool generated_key);
 
   void header(const std::vector<std::string_view>&) override {}
-  void record(const std::vector<std::string_view>& values) override;
+  void record(const std::vector<std::string_view>& values, size_t line) override;
   // Ends the last statement, if any row was written.
   void finish();
 

@@ -21,7 +21,7 @@ std::string inserts_of(const std::vector<std::string>& values, bool generated_ke
   std::vector<std::string> mezok = {"v"};
   if (generated_key) mezok.insert(mezok.begin(), "k");
   insert_writer rows(fki, tipus, insert_line("t", mezok), generated_key);
-  for (const std::string& value : values) rows.record({value, "extra"});
+  for (const std::string& value : values) rows.record({value, "extra"}, 0);
   rows.finish();
   EXPECT_TRUE(fki.close(&err)) << err;
   std::string script = testing::read_file(dir / "db.sql");
@@ -69,7 +69,7 @@ TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
   insert_writer rows(fki, tipus, insert_line("t", {"a", "b"}), false);
   for (auto record : std::vector<std::vector<std::string_view>>{
            {"1", "2023.01.01"}, {"x", "2023.02.30"}, {"2", "ma"}, {"y", ""}}) {
-    rows.record(record);
+    rows.record(record, 0);
   }
   rows.finish();
   ASSERT_EQ(rows.misfits().size(), 2u);

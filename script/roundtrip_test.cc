@@ -37,7 +37,21 @@ struct data_set {
   std::string name;
   std::string folder;
   std::vector<relation> relations;
+  // The " Figyelem: " lines the conversion must print: none, unless a case
+  // is there to show one that loses nothing MariaDB would take.
+  std::vector<std::string> warnings = {};
 };
+
+// The lines of the console output that begin with " Figyelem: ".
+std::vector<std::string> warning_lines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::string text = testing::plain(output);
+  for (size_t at = text.find(" Figyelem: "); at != std::string::npos;
+       at = text.find(" Figyelem: ", at + 1)) {
+    lines.push_back(text.substr(at, text.find('\n', at) - at));
+  }
+  return lines;
+}
 
 std::string socket_path() {
   const char* socket = std::getenv("VORNAL_MARIADB_SOCKET");
@@ -280,8 +294,7 @@ void round_trip(const data_set& set) {
   answers += "n\n";
   process_result run = testing::run_vornal(answers);
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(testing::plain(run.output).find("Figyelem"), std::string::npos)
-      << testing::plain(run.output);
+  EXPECT_EQ(warning_lines(run.output), set.warnings) << testing::plain(run.output);
 
   std::string script = testing::read_file(dir / (database + ".sql"));
   ASSERT_FALSE(script.empty());
@@ -351,9 +364,19 @@ class RoundTrip : public ::testing::Test {
   }
 };
 
-const std::string realdata = VORNAL_REALDATA_DIR;
+// The real exam tables: in VORNAL_REALDATA, or in ../shared/realdata beside
+// the project. A clone of the project alone has none.
+std::string realdata_folder() {
+  const char* folder = std::getenv("VORNAL_REALDATA");
+  return folder != nullptr && *folder != '\0' ? folder : VORNAL_REALDATA_DIR;
+}
 
 TEST_F(RoundTrip, RealExamTables) {
+  const std::string realdata = realdata_folder();
+  if (!fs::is_directory(realdata)) {
+    GTEST_SKIP() << "skipped: no real exam data in " << realdata
+                 << " (VORNAL_REALDATA=/path points elsewhere)";
+  }
   const std::map<std::string, std::vector<relation>> relations = {
       {"2007maj_emelt_mozimusor",
        {{"hely", "fkod", "film", "fkod"}, {"hely", "moziazon", "mozi", "moziazon"}}},
@@ -446,7 +469,11 @@ void write_edge_cases(const temp_dir& dir) {
 TEST_F(RoundTrip, EdgeCases) {
   temp_dir fixtures;
   write_edge_cases(fixtures);
-  round_trip({"edge", fixtures.path(), {{"szamok", "elozo", "szamok", "az"}}});
+  round_trip({"edge",
+              fixtures.path(),
+              {{"szamok", "elozo", "szamok", "az"}},
+              {" Figyelem: a(z) `tabok` tábla 1 rekordjában több érték van, mint ahány "
+               "mezőnév (az első: 7. sor); a fölös értékek nem kerülnek a szkriptbe."}});
 }
 
 // What the type inference cannot hold by design (the type follows from the

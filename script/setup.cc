@@ -34,19 +34,26 @@ std::string file_name_of(const std::string& path) {
 
 bool list_sources(const std::string& folder,
                   const std::vector<std::string>& excluded,
-                  std::vector<std::string>* names, std::string* err) {
+                  std::vector<std::string>* names, std::string* err,
+                  std::vector<std::string>* other_case) {
   names->clear();
+  if (other_case != nullptr) other_case->clear();
   std::error_code ec;
   std::filesystem::directory_iterator it(to_path(folder), ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::string name = to_text(it->path().filename());
-    if (name.find(".txt") == std::string::npos) continue;
+    bool source = name.find(".txt") != std::string::npos;
+    if (!source && lower_ascii(name).find(".txt") == std::string::npos) continue;
     if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) {
       continue;
     }
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
-    names->push_back(name);
+    if (source) {
+      names->push_back(name);
+    } else if (other_case != nullptr) {
+      other_case->push_back(name);
+    }
   }
   if (ec) {
     *err = folder + " nem olvasható (" + ec.message() + ")";
@@ -54,7 +61,23 @@ bool list_sources(const std::string& folder,
   }
   // Byte order of UTF-8 is code point order: the same on every machine.
   std::sort(names->begin(), names->end());
+  if (other_case != nullptr) std::sort(other_case->begin(), other_case->end());
   return true;
+}
+
+std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case) {
+  if (other_case.empty()) return {};
+  std::string names;
+  for (const std::string& name : other_case) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  std::string example = other_case[0];
+  example.replace(lower_ascii(example).find(".txt"), 4, ".txt");
+  bool one = other_case.size() == 1;
+  return {"a(z) " + names + (one ? " nem forrás" : " nem források") +
+          ": csak a kisbetűs „.txt” számít, ezért nevezze át" + (one ? "" : " őket") +
+          " (például " + example + " névre)."};
 }
 
 bool names_file(const std::string& answer, const std::string& entry) {

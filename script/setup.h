@@ -34,11 +34,18 @@ bool valid_database_name(const std::string& name);
 std::string file_name_of(const std::string& path);
 
 // The source files of a folder: regular files whose name contains ".txt",
-// sorted by name, leaving out the script's own files `excluded`. False with
-// a message when the folder cannot be listed.
+// sorted by name, leaving out the script's own files `excluded`. The
+// regular files whose name holds ".txt" only in another letter case
+// (ADAT.TXT) go to `*other_case`, sorted, when it is given. False with a
+// message when the folder cannot be listed.
 bool list_sources(const std::string& folder,
                   const std::vector<std::string>& excluded,
-                  std::vector<std::string>* names, std::string* err);
+                  std::vector<std::string>* names, std::string* err,
+                  std::vector<std::string>* other_case = nullptr);
+
+// The warning of files left out for the letter case of their ".txt", if
+// there are any.
+std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case);
 
 // Whether `entry` is the source file named by a table-name answer.
 bool names_file(const std::string& answer, const std::string& entry);

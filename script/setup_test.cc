@@ -56,6 +56,37 @@ TEST(Sources, TableNameIsTheFileNameUpToItsFirstPoint) {
   EXPECT_FALSE(names_file("osztaly", "osztaly.2024.txt"));
 }
 
+TEST(Sources, TxtInAnotherLetterCaseIsSetApartForAWarning) {
+  temp_dir dir;
+  for (const char* name : {"ELTUNT.TXT", "KUTYA.TXT", "adat.txt", "Jegy.Txt.bak", "x.md",
+                           "db.TXT.sql"}) {
+    write_file(dir / name, "x\n");
+  }
+  mkdir((dir / "MAPPA.TXT").c_str(), 0755);
+  std::vector<std::string> names, other_case;
+  std::string err;
+  ASSERT_TRUE(list_sources(dir.path(), {"db.TXT.sql"}, &names, &err, &other_case)) << err;
+  EXPECT_EQ(names, std::vector<std::string>{"adat.txt"});
+  EXPECT_EQ(other_case,
+            (std::vector<std::string>{"ELTUNT.TXT", "Jegy.Txt.bak", "KUTYA.TXT"}));
+}
+
+TEST(OtherCaseWarnings, NameTheFilesAndHowToRenameThem) {
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{}, {}},
+      {{"adat.TXT"},
+       {"a(z) adat.TXT nem forrás: csak a kisbetűs „.txt” számít, ezért nevezze át "
+        "(például adat.txt névre)."}},
+      {{"ELTUNT.TXT", "KUTYA.Txt"},
+       {"a(z) ELTUNT.TXT, KUTYA.Txt nem források: csak a kisbetűs „.txt” számít, ezért "
+        "nevezze át őket (például ELTUNT.txt névre)."}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(other_case_warnings(c.files), c.warnings);
+}
+
 TEST(DatabaseHeader, CharacterSetThenTheQuotedDatabase) {
   temp_dir dir;
   script_file fki;

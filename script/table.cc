@@ -31,12 +31,22 @@ class table_analysis : public table_visitor {
   void header(const std::vector<std::string_view>& mezok) override {
     mezok_.assign(mezok.begin(), mezok.end());
     inference_ = std::make_unique<type_inference>(mezok.size());
+    overlong_records = 0;
+    first_overlong_line = 0;
   }
-  void record(const std::vector<std::string_view>& values) override {
+  void record(const std::vector<std::string_view>& values, size_t line) override {
     inference_->observe(values);
+    for (size_t i = mezok_.size(); i < values.size(); ++i) {
+      if (values[i].empty()) continue;
+      if (overlong_records++ == 0) first_overlong_line = line;
+      break;
+    }
   }
   std::vector<std::string>& mezok() { return mezok_; }
   const type_inference& inference() const { return *inference_; }
+
+  size_t overlong_records = 0;
+  size_t first_overlong_line = 0;
 
  private:
   std::vector<std::string> mezok_;
@@ -60,6 +70,8 @@ bool analyse_table(const std::string& hely, const std::string& file,
   table->mezok = std::move(analysis.mezok());
   table->tipus = analysis.inference().result();
   table->records = analysis.inference().records();
+  table->overlong_records = analysis.overlong_records;
+  table->first_overlong_line = analysis.first_overlong_line;
   table->null_values.clear();
   table->zero_values.clear();
   for (const column_stats& column : analysis.inference().columns()) {
@@ -131,6 +143,15 @@ std::string field_list(const std::vector<std::string>& mezok) {
     list += mezok[i];
   }
   return list;
+}
+
+std::vector<std::string> overlong_warnings(const converted_table& table) {
+  if (table.overlong_records == 0) return {};
+  return {"a(z) " + quote_identifier(table.name) + " tábla " +
+          std::to_string(table.overlong_records) +
+          " rekordjában több érték van, mint ahány mezőnév (az első: " +
+          std::to_string(table.first_overlong_line) +
+          ". sor); a fölös értékek nem kerülnek a szkriptbe."};
 }
 
 std::vector<std::string> misfit_warnings(const converted_table& table,

@@ -27,6 +27,10 @@ struct converted_table {
   // Per field, how many values are NULL and how many are zero (0, 00, ...).
   std::vector<size_t> null_values;
   std::vector<size_t> zero_values;
+  // Records with more non-empty values than there are field names: how
+  // many, and the line of the first. Their extra values are not written.
+  size_t overlong_records = 0;
+  size_t first_overlong_line = 0;
   std::vector<std::string> primary_key;  // empty when it has none
   std::set<std::string> index_names;     // keys added by relationships
 };
@@ -60,6 +64,9 @@ bool write_table_block(script_file& fki, const std::string& hely,
 
 // The field names joined by commas, without spaces or quoting.
 std::string field_list(const std::vector<std::string>& mezok);
+
+// The warning of records whose extra values are left out, if there are any.
+std::vector<std::string> overlong_warnings(const converted_table& table);
 
 // One warning per field with values that do not fit its type.
 std::vector<std::string> misfit_warnings(const converted_table& table,

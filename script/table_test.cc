@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 namespace vornal {
 namespace {
 
@@ -29,6 +31,49 @@ TEST(FitRowSize, LongTextColumnsBecomeTextTypes) {
   EXPECT_EQ(type_text(three[0]), "TEXT");
   EXPECT_EQ(type_text(three[1]), "VARCHAR(8000)");
   EXPECT_EQ(type_text(three[2]), "VARCHAR(8000)");
+}
+
+TEST(AnalyseTable, CountsRecordsWhoseExtraValuesAreLeftOut) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t overlong;
+    size_t first_line;
+  } cases[] = {
+      {"no extra values", "a\tb\n1\t2\n3\n", 0, 0},
+      {"an empty extra value loses nothing", "a\tb\n1\t2\t\n3\t4\t\t\n", 0, 0},
+      {"extra values, by file line", "a\tb\n1\t2\n\n3\t4\t5\n6\t7\t\t8\n9\t0\t1\n", 3, 4},
+  };
+  for (const auto& c : cases) {
+    testing::temp_dir dir;
+    testing::write_file(dir / "t.txt", c.text);
+    converted_table table;
+    std::string err;
+    ASSERT_TRUE(analyse_table(dir.path() + "/", "t.txt", &table, &err)) << err;
+    EXPECT_EQ(table.overlong_records, c.overlong) << c.name;
+    EXPECT_EQ(table.first_overlong_line, c.first_line) << c.name;
+  }
+}
+
+TEST(TableWarnings, ExtraValuesAndMisfits) {
+  converted_table table;
+  table.name = "adat";
+  table.mezok = {"kor", "nap"};
+  table.tipus = {int_type(3), plain_type(type_kind::DATE)};
+  EXPECT_EQ(overlong_warnings(table), std::vector<std::string>{});
+  table.overlong_records = 3;
+  table.first_overlong_line = 4;
+  EXPECT_EQ(overlong_warnings(table),
+            std::vector<std::string>{"a(z) `adat` tábla 3 rekordjában több érték van, mint "
+                                     "ahány mezőnév (az első: 4. sor); a fölös értékek nem "
+                                     "kerülnek a szkriptbe."});
+  std::vector<misfit> misfits(2);
+  EXPECT_EQ(misfit_warnings(table, misfits), std::vector<std::string>{});
+  misfits[1] = {2, "2023.02.30"};
+  EXPECT_EQ(misfit_warnings(table, misfits),
+            std::vector<std::string>{"a(z) `nap` mező 2 értéke nem illik a(z) DATE típushoz "
+                                     "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a "
+                                     "szkriptet."});
 }
 
 }  // namespace

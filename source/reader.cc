@@ -104,7 +104,7 @@ bool visit_source_table(line_source& lines, table_visitor& visitor,
       continue;
     }
     while (values.size() < field_count) values.push_back(filler_value);
-    visitor.record(values);
+    visitor.record(values, lines.number());
   }
   if (!err->empty()) return false;
   if (!have_header) {
@@ -149,7 +149,7 @@ bool read_source_table(const std::string& path, source_table* table,
       table->mezok.assign(mezok.begin(), mezok.end());
       table->adatok.clear();
     }
-    void record(const std::vector<std::string_view>& values) override {
+    void record(const std::vector<std::string_view>& values, size_t) override {
       table->adatok.emplace_back(values.begin(), values.end());
     }
   } sink;

@@ -40,7 +40,8 @@ struct table_visitor {
   virtual void header(const std::vector<std::string_view>& mezok) = 0;
   // `values` is never shorter than the header: missing values are
   // `filler_value`. A record longer than the header keeps its extra values.
-  virtual void record(const std::vector<std::string_view>& values) = 0;
+  // `line` is the record's 1-based line number in the file.
+  virtual void record(const std::vector<std::string_view>& values, size_t line) = 0;
 };
 
 // Reads the file in `encoding` as a table and feeds `visitor`. A file without

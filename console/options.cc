@@ -1,0 +1,55 @@
+#include "console/options.h"
+
+#ifndef VORNAL_VERSION
+#define VORNAL_VERSION "0"
+#endif
+
+namespace vornal {
+
+command_line parse_command_line(const std::vector<std::string>& args) {
+  command_line result;
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      result.what = command_line::help;
+    } else if (arg == "--version") {
+      result.what = command_line::version;
+    } else {
+      return {command_line::invalid,
+              "vornal: ismeretlen argumentum: " + arg +
+                  " (a használat leírása: vornal --help)"};
+    }
+  }
+  return result;
+}
+
+std::string usage_text() {
+  return "Használat: vornal [--help | --version]\n"
+         "\n"
+         "A VORNAL egy mappa tabulátorral tagolt .txt tábláiból egyetlen MySQL-\n"
+         "és MariaDB-szkriptet készít: felismeri az állományok kódolását,\n"
+         "kitalálja a mezők típusát, és megírja a CREATE TABLE és INSERT\n"
+         "utasításokat, az elsődleges kulcsokat és a kapcsolatokat.\n"
+         "\n"
+         "Argumentum nélkül indítva a kérdéseit a konzolon teszi fel (az\n"
+         "adatbázis neve, a forrásmappa, a kulcsok, a kapcsolatok). A válaszok\n"
+         "fájlból is érkezhetnek, soronként egy:\n"
+         "\n"
+         "    vornal < valaszok.txt\n"
+         "\n"
+         "A szkript a forrásmappába kerül, az adatbázis nevével (iskola.sql).\n"
+         "\n"
+         "Kapcsolók:\n"
+         "  -h, --help     ez a leírás\n"
+         "  --version      a program változata\n"
+         "\n"
+         "Kilépési kód:\n"
+         "  0  a program rendben véget ért\n"
+         "  1  a bemenet véget ért, mielőtt minden kérdésre válasz érkezett\n"
+         "  2  ismeretlen argumentum, vagy belső hiba\n";
+}
+
+std::string version_text() {
+  return std::string("vornal ") + VORNAL_VERSION + "\n";
+}
+
+}  // namespace vornal

@@ -1,0 +1,69 @@
+#include "console/options.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
+  const struct {
+    std::vector<std::string> args;
+    command_line::action what;
+    std::string message;
+  } cases[] = {
+      {{}, command_line::dialogue, ""},
+      {{"--help"}, command_line::help, ""},
+      {{"-h"}, command_line::help, ""},
+      {{"--version"}, command_line::version, ""},
+      {{"--verbose"}, command_line::invalid,
+       "vornal: ismeretlen argumentum: --verbose (a használat leírása: vornal --help)"},
+      {{"--help", "mappa"}, command_line::invalid,
+       "vornal: ismeretlen argumentum: mappa (a használat leírása: vornal --help)"},
+  };
+  for (const auto& c : cases) {
+    command_line line = parse_command_line(c.args);
+    EXPECT_EQ(line.what, c.what) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.message, c.message);
+  }
+}
+
+// The options through the built program: what it prints where, and its
+// exit code; none of them starts the dialogue.
+TEST(Program, CommandLineOptions) {
+  const std::string usage = usage_text();
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, 0, usage},
+      {{"-h"}, 0, usage},
+      {{"--version"}, 0, "vornal " VORNAL_EXPECTED_VERSION "\n"},
+      {{"-x"}, 2, "vornal: ismeretlen argumentum: -x (a használat leírása: vornal --help)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command = {VORNAL_BINARY};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    testing::process_result run = testing::run_process(command, "iskola\n");
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args[0];
+    EXPECT_EQ(run.output, c.output) << c.args[0];
+  }
+  // The message of an unknown argument goes to standard error alone.
+  testing::process_result quiet = testing::run_process(
+      {"/bin/sh", "-c", std::string("\"") + VORNAL_BINARY + "\" --nincs 2>/dev/null"}, "");
+  EXPECT_EQ(quiet.exit_code, 2);
+  EXPECT_EQ(quiet.output, "");
+}
+
+TEST(Usage, TellsTheDialogueThePipeAndTheExitCodes) {
+  const std::string text = usage_text();
+  for (const char* piece : {"Használat: vornal", "konzolon", "vornal < valaszok.txt",
+                            "Kilépési kód", "  1  a bemenet véget ért"}) {
+    EXPECT_NE(text.find(piece), std::string::npos) << piece;
+  }
+}
+
+}  // namespace
+}  // namespace vornal
