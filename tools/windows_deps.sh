@@ -1,0 +1,105 @@
+#!/bin/sh
+# Builds, once, the static Windows (x86_64, mingw-w64) libraries that the
+# Windows build links: ICU, uchardet and GoogleTest, each from Debian's own
+# source package of the version installed here for Linux, so that both
+# builds give the same answers. They go to a cache folder outside the
+# checkout, named by their versions, and later builds reuse them:
+#
+#   ${VORNAL_CACHE:-~/.cache/vornal}/windows-x64/icu-V-uchardet-V-gtest-V/
+#
+# ICU's data is trimmed to what the program uses (the converters of every
+# encoding the detector names, the root and Hungarian collation): the whole
+# data library is about 30 MB.
+#
+# Prints the folder on its last line.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache=${VORNAL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornal}
+host=x86_64-w64-mingw32
+jobs=$(nproc 2>/dev/null || echo 2)
+
+version_of() { dpkg-query -W -f='${source:Version}' "$1"; }
+icu_version=$(version_of libicu-dev)
+uchardet_version=$(version_of libuchardet-dev)
+gtest_version=$(version_of googletest)
+prefix=$cache/windows-x64/icu-$icu_version-uchardet-$uchardet_version-gtest-$gtest_version
+if [ -f "$prefix/complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# apt-get source needs deb-src entries for the suites this machine uses.
+if [ -z "$(apt-cache showsrc icu 2>/dev/null)" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "The Windows build needs Debian's source packages: add deb-src entries" >&2
+    echo "for your suites to /etc/apt/sources.list(.d), then: sudo apt-get update" >&2
+    exit 1
+  fi
+  echo "Adding deb-src entries beside the deb entries of this machine"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      > /etc/apt/sources.list.d/vornal-deb-src.sources
+  fi
+  if [ -f /etc/apt/sources.list ]; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
+      > /etc/apt/sources.list.d/vornal-deb-src.list || true
+  fi
+  apt-get update -q
+fi
+
+work=$cache/windows-x64/work
+rm -rf "$work" "$prefix"
+mkdir -p "$work" "$prefix/bin"
+cd "$work"
+# dpkg-source unpacks and applies Debian's patches.
+apt-get source -q "icu=$icu_version" "uchardet=$uchardet_version"
+icu_source=$(find "$work" -maxdepth 1 -type d -name 'icu-*' | head -n 1)/source
+uchardet_source=$(find "$work" -maxdepth 1 -type d -name 'uchardet-*' | head -n 1)
+
+echo "ICU: a native build, whose tools the cross build runs"
+mkdir native && cd native
+"$icu_source/configure" --disable-tests --disable-samples --disable-extras \
+  --disable-layoutex --disable-icuio > configure.log
+make -j "$jobs" > make.log
+cd "$work"
+
+echo "ICU: trimming its data"
+icupkg() { LD_LIBRARY_PATH="$work/native/lib" "$work/native/bin/icupkg" "$@"; }
+data=$(ls "$icu_source"/data/in/icudt*l.dat)
+icupkg -l "$data" > items.txt
+"$root/tools/icu_data_keep.sh" < items.txt > keep.txt
+grep -v -x -F -f keep.txt items.txt > remove.txt
+cp "$data" full.dat
+icupkg -r remove.txt full.dat "$data"
+echo "  kept $(wc -l < keep.txt) of $(wc -l < items.txt) items, $(du -k "$data" | cut -f1) KiB"
+
+echo "ICU: the cross build"
+mkdir cross && cd cross
+"$icu_source/configure" --host=$host --with-cross-build="$work/native" \
+  --enable-static --disable-shared --disable-tools --disable-tests --disable-samples \
+  --disable-extras --disable-layoutex --disable-icuio --with-data-packaging=static \
+  --prefix="$prefix" CC=$host-gcc-posix CXX=$host-g++-posix \
+  CFLAGS=-O2 CXXFLAGS="-O2 -std=c++17" CPPFLAGS=-DU_STATIC_IMPLEMENTATION > configure.log
+make -j "$jobs" > make.log
+make install > install.log
+cd "$work"
+
+echo "uchardet"
+cmake -S "$uchardet_source" -B uchardet -DCMAKE_SYSTEM_NAME=Windows \
+  -DCMAKE_C_COMPILER=$host-gcc-posix -DCMAKE_CXX_COMPILER=$host-g++-posix \
+  -DCMAKE_BUILD_TYPE=Release -DTARGET_ARCHITECTURE=x86_64 -DBUILD_SHARED_LIBS=OFF \
+  -DBUILD_BINARY=OFF -DCMAKE_INSTALL_PREFIX="$prefix" > uchardet.log
+cmake --build uchardet -j "$jobs" >> uchardet.log
+cmake --install uchardet >> uchardet.log
+
+echo "GoogleTest, from the sources Debian ships in /usr/src/googletest"
+cmake -S /usr/src/googletest -B gtest -DCMAKE_SYSTEM_NAME=Windows \
+  -DCMAKE_C_COMPILER=$host-gcc-posix -DCMAKE_CXX_COMPILER=$host-g++-posix \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$prefix" > gtest.log
+cmake --build gtest -j "$jobs" >> gtest.log
+cmake --install gtest >> gtest.log
+
+cd "$cache"
+rm -rf "$work"
+touch "$prefix/complete"
+echo "$prefix"
