@@ -14,7 +14,12 @@ void write_separator(console& io) {
 }
 
 void write_warning(console& io, const std::string& warning) {
-  io.out << " Figyelem: " << warning << '\n';
+  io.out << " Figyelem: " << visible(warning) << '\n';
+}
+
+pass_result write_error(console& io, const std::string& message) {
+  io.out << " Hiba: " << visible(message) << '\n';
+  return pass_result::failed;
 }
 
 std::optional<std::string> read_answer(console& io) {

@@ -22,9 +22,11 @@ namespace vornal {
 // How a phase of a pass ended.
 enum class pass_result {
   completed,
-  abandoned,    // a message was shown; the pass ends without a script
+  abandoned,    // the user chose no folder; the pass ends without a script
+  failed,       // " Hiba: " and the reason were shown; no script either
   input_ended,  // the console input ended while a prompt waited
 };
+
 
 // Where the dialogue reads answers and writes prompts.
 struct console {
@@ -56,7 +58,12 @@ inline constexpr std::string_view separator =
 // Writes the separator line followed by a line end.
 void write_separator(console& io);
 
-// Writes " Figyelem: ", the warning and a line end.
+// Writes " Hiba: ", the message made visible, and a line end; returns
+// pass_result::failed.
+pass_result write_error(console& io, const std::string& message);
+
+// Writes " Figyelem: ", the warning made visible (see `visible`) and a line
+// end.
 void write_warning(console& io, const std::string& warning);
 
 // Reads one answer line, without its line end and without any trimming

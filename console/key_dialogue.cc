@@ -60,7 +60,7 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   }
   write_lines(state.fki, key_statements(*table, key));
   if (automatic) {
-    io.out << color::yellow << " Kulcsmező: " << color::green << table->mezok[0] << " ("
+    io.out << color::yellow << " Kulcsmező: " << color::green << visible(table->mezok[0]) << " ("
            << type_text(table->tipus[0]) << ")" << color::reset << '\n';
   }
   for (const std::string& warning : key_warnings(*table, key)) write_warning(io, warning);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "tests/test_support.h"
@@ -106,7 +107,7 @@ TEST(Program, AFolderThatCannotBeWrittenIsReported) {
   testing::process_result run = testing::run_process(
       command, "bolt\n" + dir.path() + "\nn\n", "/", {{"TERM", "dumb"}},
       {"DISPLAY", "WAYLAND_DISPLAY"});
-  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find(" Hiba: " + dir.path() +
                             "/bolt.sql nem hozható létre (Permission denied)\n" +
                             testing::transcript::again_question()),
@@ -115,25 +116,30 @@ TEST(Program, AFolderThatCannotBeWrittenIsReported) {
   EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"});
 }
 
-TEST(Program, AnInterruptedPassLeavesNoTemporaryFile) {
-  temp_dir dir;
-  write_file(dir / "adat.txt", "a\n1\n");
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
+// Starts the program on `dir` with piped answers, waits until its script's
+// temporary file is there, then ends it as `how` says: a signal sent to it,
+// or (SIGPIPE) the reader of its output going away while it still writes.
+// Returns the wait status.
+int interrupt(const temp_dir& dir, int how) {
+  int input[2], output[2];
+  EXPECT_EQ(pipe(input), 0);
+  EXPECT_EQ(pipe(output), 0);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(input[0], STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
     close(input[1]);
-    int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, STDOUT_FILENO);
+    close(output[0]);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    signal(SIGPIPE, SIG_DFL);
     execl(VORNAL_BINARY, VORNAL_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
+  close(output[1]);
   std::string answers = "bolt\n" + dir.path() + "\n";
-  ASSERT_EQ(write(input[1], answers.data(), answers.size()),
+  EXPECT_EQ(write(input[1], answers.data(), answers.size()),
             static_cast<ssize_t>(answers.size()));
   // The script is being written once its temporary file is there; the
   // program then waits for the next answer.
@@ -145,12 +151,57 @@ TEST(Program, AnInterruptedPassLeavesNoTemporaryFile) {
     if (!started) usleep(50000);
   }
   EXPECT_TRUE(started);
-  kill(pid, SIGINT);
+  close(output[0]);
+  if (how == SIGPIPE) {
+    // The next prompt finds no reader.
+    std::string more = "0\n";
+    EXPECT_EQ(write(input[1], more.data(), more.size()), static_cast<ssize_t>(more.size()));
+  } else {
+    kill(pid, how);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   close(input[1]);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
-  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"});
+  return status;
+}
+
+TEST(Program, AnInterruptedPassLeavesNoTemporaryFile) {
+  for (int how : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+    temp_dir dir;
+    write_file(dir / "adat.txt", "a\n1\n");
+    int status = interrupt(dir, how);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << strsignal(how);
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"adat.txt"})
+        << strsignal(how);
+  }
+}
+
+TEST(Program, ANulInTheDatabaseNameIsRefusedAndNoSourceReplaced) {
+  temp_dir dir;
+  write_file(dir / "jegy.txt", "a\n1\n");
+  testing::process_result run = run_vornal(std::string("jegy.txt\0x\n", 11) + "jegy\n" +
+                                           dir.path() + "\n0\ni\n0\nn\nn\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find(" Hibás adat...\n\x1b[2A\x1b[K Adatbázis neve: "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(read_file(dir / "jegy.txt"), "a\n1\n");
+  EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"jegy.sql", "jegy.txt"}));
+}
+
+TEST(Program, TheExitCodeTellsWhetherTheLastPassWroteItsScript) {
+  temp_dir dir;
+  write_file(dir / "rossz.txt", "név\nSz\xF5ke \xC3\xA9\n");
+  testing::process_result failed = run_vornal("bolt\n" + dir.path() + "\n0\ni\nn\n");
+  EXPECT_NE(failed.output.find(" Hiba: "), std::string::npos) << failed.output;
+  EXPECT_EQ(failed.exit_code, 1);
+  // A failed pass, then one that writes its script.
+  temp_dir good;
+  write_file(good / "adat.txt", "a\n1\n");
+  testing::process_result recovered = run_vornal(
+      "bolt\n" + dir.path() + "\n0\ni\ni\nbolt\n" + good.path() + "\n0\ni\n0\nn\nn\n");
+  EXPECT_EQ(recovered.exit_code, 0) << recovered.output;
+  EXPECT_TRUE(testing::file_exists(good / "bolt.sql"));
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ std::string usage_text() {
          "\n"
          "Kilépési kód:\n"
          "  0  a program rendben véget ért\n"
-         "  1  a bemenet véget ért, mielőtt minden kérdésre válasz érkezett\n"
+         "  1  az utolsó konvertálás hibával állt meg (Hiba: ...), vagy a bemenet\n"
+         "     véget ért, mielőtt minden kérdésre válasz érkezett\n"
          "  2  ismeretlen argumentum, vagy belső hiba\n";
 }
 

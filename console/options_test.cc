@@ -60,7 +60,7 @@ TEST(Program, CommandLineOptions) {
 TEST(Usage, TellsTheDialogueThePipeAndTheExitCodes) {
   const std::string text = usage_text();
   for (const char* piece : {"Használat: vornal", "konzolon", "vornal < valaszok.txt",
-                            "Kilépési kód", "  1  a bemenet véget ért"}) {
+                            "Kilépési kód", "  1  az utolsó konvertálás hibával állt meg"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
   }
 }

@@ -45,7 +45,8 @@ void write_banner(console& io) {
 int run_passes(console& io, const pass_hooks& hooks) {
   for (;;) {
     write_banner(io);
-    if (run_pass(io, hooks) == pass_result::input_ended) {
+    pass_result result = run_pass(io, hooks);
+    if (result == pass_result::input_ended) {
       io.out << '\n' << " A bemenet véget ért..." << '\n';
       io.out.flush();
       return 1;
@@ -56,7 +57,7 @@ int run_passes(console& io, const pass_hooks& hooks) {
     std::optional<std::string> konvert_uj = read_answer(io);
     if (!konvert_uj || lower_ascii(*konvert_uj) != "i") {
       io.out.flush();
-      return 0;
+      return result == pass_result::failed ? 1 : 0;
     }
     hooks.clear_screen();
   }

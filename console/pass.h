@@ -25,8 +25,9 @@ extern const char* const banner_text;
 void write_banner(console& io);
 
 // Runs passes until the user declines another one. Returns the program's
-// exit status: 0 when the user stops (or the input ends at the again
-// question), 1 when the input ends while a prompt of a pass waits.
+// exit status: 1 when the input ends while a prompt of a pass waits, or
+// when the last pass failed (" Hiba: "); 0 otherwise, when the user stops
+// or the input ends at the again question.
 int run_passes(console& io, const pass_hooks& hooks);
 
 }  // namespace vornal

@@ -50,8 +50,7 @@ pass_result database_definition(console& io, const folder_chooser& choose,
 
   std::string err;
   if (!state->fki.open(state->hely, *database, &err)) {
-    io.out << " Hiba: " << err << '\n';
-    return pass_result::abandoned;
+    return write_error(io, err);
   }
   write_database_header(state->fki, *database);
 
@@ -59,12 +58,11 @@ pass_result database_definition(console& io, const folder_chooser& choose,
                                        file_name_of(state->fki.temporary_path())};
   std::vector<std::string> other_case;
   if (!list_sources(state->hely, excluded, &state->tablak, &err, &other_case)) {
-    io.out << " Hiba: " << err << '\n';
-    return pass_result::abandoned;
+    return write_error(io, err);
   }
   io.out << " Források: ";
   for (const std::string& name : state->tablak) {
-    io.out << color::green << color::bright << name << color::reset << ' ';
+    io.out << color::green << color::bright << visible(name) << color::reset << ' ';
   }
   io.out << '\n';
   for (const std::string& warning : other_case_warnings(other_case)) write_warning(io, warning);

@@ -11,16 +11,11 @@ namespace vornal {
 
 namespace {
 
-pass_result report_error(console& io, const std::string& err) {
-  io.out << " Hiba: " << err << '\n';
-  return pass_result::abandoned;
-}
-
 // The table's summary on the console: its field names and their types.
 void write_summary(console& io, const converted_table& table, const std::string& upper) {
   write_separator(io);
   io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
-         << color::yellow << field_list(table.mezok) << color::reset << '\n';
+         << color::yellow << visible(field_list(table.mezok)) << color::reset << '\n';
   io.out << ' ' << color::green << upper << color::reset << " adattípusok: ";
   for (const column_type& type : table.tipus) {
     io.out << color::yellow << type_text(type) << color::reset << ',';
@@ -32,8 +27,8 @@ void write_summary(console& io, const converted_table& table, const std::string&
 pass_result convert_table(console& io, conversion_state& state, const std::string& entry) {
   std::string err;
   converted_table table;
-  if (!analyse_table(state.hely, entry, &table, &err)) return report_error(io, err);
-  std::string upper = upper_case(table.name);
+  if (!analyse_table(state.hely, entry, &table, &err)) return write_error(io, err);
+  std::string upper = visible(upper_case(table.name));
 
   write_separator(io);
   io.out << '\t' << color::green << color::bright << upper << color::reset << ' '
@@ -55,7 +50,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
 
   std::vector<misfit> misfits;
   if (!write_table_block(state.fki, state.hely, table, &misfits, &err)) {
-    return report_error(io, err);
+    return write_error(io, err);
   }
   write_summary(io, table, upper);
   for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
@@ -82,7 +77,7 @@ pass_result table_definition(console& io, conversion_state& state) {
   pass_result relations = relation_definition(io, state);
   if (relations != pass_result::completed) return relations;
   std::string err;
-  if (!state.fki.close(&err)) return report_error(io, err);
+  if (!state.fki.close(&err)) return write_error(io, err);
   return pass_result::completed;
 }
 

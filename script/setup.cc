@@ -23,8 +23,14 @@ std::string to_text(const std::filesystem::path& path) {
 }  // namespace
 
 bool valid_database_name(const std::string& name) {
-  return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
-         name.back() != ' ' && code_point_count(name) <= 64;
+  if (name.empty() || name.back() == ' ' || !is_valid_utf8(name)) return false;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    // Separators, C0 controls and DEL; 0xF0 and above lead a character
+    // beyond the Basic Multilingual Plane.
+    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F || byte >= 0xF0) return false;
+  }
+  return visible(name) == name && code_point_count(name) <= 64;
 }
 
 std::string file_name_of(const std::string& path) {

@@ -26,8 +26,10 @@ struct conversion_state {
   std::set<std::string> relationships;
 };
 
-// Whether the answer is accepted as a database name: not empty, no "/" or
-// "\", no trailing space, at most 64 characters.
+// Whether the answer is accepted as a database name: valid UTF-8, not
+// empty, no "/" or "\", no control character (a NUL would cut the script's
+// path short), no character beyond the Basic Multilingual Plane (MariaDB's
+// names hold none), no trailing space, at most 64 characters.
 bool valid_database_name(const std::string& name);
 
 // The last part of a path, after its last "/" or "\".

@@ -18,7 +18,9 @@ TEST(DatabaseName, RejectsNamesThatLeaveTheFolderOrThatMariaDBRefuses) {
   EXPECT_TRUE(valid_database_name("ő" + std::string(63, 'x')));
   for (const std::string& name :
        {std::string(""), std::string("a/b"), std::string("..\\x"),
-        std::string("iskola "), std::string(65, 'x')}) {
+        std::string("iskola "), std::string(65, 'x'), std::string("jegy.txt\0x", 10),
+        std::string("a\tb"), std::string("a\x1b[31m"), std::string("a\x7f"),
+        std::string("a\xC2\x85"), std::string("iskola😀"), std::string("\xE9v")}) {
     EXPECT_FALSE(valid_database_name(name)) << name;
   }
 }

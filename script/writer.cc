@@ -75,7 +75,9 @@ void watch_temporary_file(const std::string& path) {
   static bool installed = false;
   if (!installed) {
     installed = true;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // Ctrl+C, Ctrl+\, a closed terminal, kill, and an output pipe whose
+    // reader has gone.
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
       std::signal(signal_number, remove_on_signal);
     }
   }

@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace vornal {
 
@@ -34,6 +35,52 @@ std::string upper_case(std::string_view text) {
   std::string upper;
   unicode.toUTF8String(upper);
   return upper;
+}
+
+namespace {
+
+void append_hex(unsigned char byte, std::string* out) {
+  static const char digits[] = "0123456789ABCDEF";
+  *out += "\\x";
+  *out += digits[byte >> 4];
+  *out += digits[byte & 15];
+}
+
+}  // namespace
+
+std::string visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) {
+      for (int32_t k = start; k < i; ++k) append_hex(s[k], &out);
+    } else if (c < 0x20 || c == 0x7F) {
+      append_hex(static_cast<unsigned char>(c), &out);
+    } else if (c >= 0x80 && c <= 0x9F) {
+      append_hex(static_cast<unsigned char>(c), &out);
+    } else {
+      out.append(text.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+  }
+  return true;
 }
 
 }  // namespace vornal

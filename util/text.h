@@ -21,6 +21,15 @@ std::string upper_ascii(std::string text);
 // The upper-case form of a name (full Unicode case mapping: "ß" gives "SS").
 std::string upper_case(std::string_view text);
 
+// The text with every character that could drive a terminal shown in a
+// visible form instead: C0 controls (tab and line end included), DEL and
+// the C1 controls as \xNN, and bytes that are not valid UTF-8 as \xNN too.
+// Other text is unchanged.
+std::string visible(std::string_view text);
+
+// Whether the text is valid UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view text);
+
 }  // namespace vornal
 
 #endif  // VORNAL_UTIL_TEXT_H

@@ -16,6 +16,24 @@ TEST(AsciiCase, OnlyAsciiLettersChange) {
   EXPECT_EQ(upper_ascii("windows-1250 é"), "WINDOWS-1250 é");
 }
 
+TEST(Visible, ControlCharactersAndBadBytesAreShownNotSent) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Árvíztűrő tükörfúrógép 😀", "Árvíztűrő tükörfúrógép 😀"},
+      {"a\x1b[2Jb", "a\\x1B[2Jb"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"\t\r\n\x7f", "\\x09\\x0D\\x0A\\x7F"},
+      {"a\xC2\x9B" "31m", "a\\x9B31m"},  // C1 CSI
+      {"\xE9v\xC3", "\\xE9v\\xC3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(visible(c.text), c.shown);
+    EXPECT_EQ(is_valid_utf8(c.text), c.text.find("\xE9v") == std::string::npos);
+  }
+}
+
 TEST(UpperCase, FullUnicodeCaseMapping) {
   EXPECT_EQ(upper_case("tanuló_ő"), "TANULÓ_Ő");
   EXPECT_EQ(upper_case("straße"), "STRASSE");
