@@ -57,6 +57,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
     write_warning(io, warning);
   }
   for (const std::string& warning : overlong_warnings(table)) write_warning(io, warning);
+  for (const std::string& warning : packet_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : misfit_warnings(table, misfits)) {
     write_warning(io, warning);
   }

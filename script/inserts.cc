@@ -1,5 +1,6 @@
 #include "script/inserts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "script/values.h"
@@ -70,6 +71,7 @@ void insert_writer::record(const std::vector<std::string_view>& values, size_t) 
     open_statement_ = true;
   }
   statement_bytes_ += bytes;
+  longest_statement_ = std::max(longest_statement_, statement_bytes_);
   fki_.commit(out);
 }
 

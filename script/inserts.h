@@ -46,6 +46,8 @@ class insert_writer : public table_visitor {
 
   // Per field, the values that do not fit its type.
   const std::vector<misfit>& misfits() const { return misfits_; }
+  // The bytes of the longest statement written, its line ends included.
+  size_t longest_statement() const { return longest_statement_; }
 
  private:
   script_file& fki_;
@@ -55,6 +57,7 @@ class insert_writer : public table_visitor {
   std::vector<misfit> misfits_;
   size_t ordinal_ = 0;
   size_t statement_bytes_ = 0;
+  size_t longest_statement_ = 0;
   bool open_statement_ = false;
 };
 

@@ -13,6 +13,10 @@ size_t field_position(const converted_table& table, const std::string& field) {
 
 }  // namespace
 
+size_t key_bytes(const column_type& type) {
+  return type.kind == type_kind::VARCHAR ? 4 * type.length : in_page_bytes(type);
+}
+
 bool gets_auto_increment(const converted_table& table,
                          const std::vector<std::string>& fields) {
   if (fields.size() != 1) return false;
@@ -58,6 +62,22 @@ std::vector<std::string> key_warnings(const converted_table& table,
                          std::to_string(table.zero_values[i]) +
                          " értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT-et.");
     }
+  }
+  size_t bytes = 0;
+  for (const std::string& field : fields) {
+    size_t i = field_position(table, field);
+    if (i >= table.tipus.size()) continue;
+    const column_type& type = table.tipus[i];
+    if (is_text(type.kind) && type.kind != type_kind::VARCHAR) {
+      warnings.push_back("a(z) " + quote_identifier(field) + " mező " + type_text(type) +
+                         " típusú, a MariaDB nem fogadja el kulcsmezőnek.");
+    }
+    bytes += key_bytes(type);
+  }
+  if (bytes > longest_key) {
+    warnings.push_back("a kulcs " + std::to_string(bytes) +
+                       " bájtos, az InnoDB legfeljebb 3072 bájtos kulcsot fogad el (VARCHAR "
+                       "mezőből legfeljebb 768 karaktert), a MariaDB nem fogadja el a kulcsot.");
   }
   if (warned.size() < fields.size()) {
     warnings.push_back(

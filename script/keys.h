@@ -24,10 +24,16 @@ std::vector<std::string> key_statements(const converted_table& table,
 
 // The warnings, without " Figyelem: ", for what MariaDB refuses in the key:
 // NULL values in a key field (a key field is NOT NULL), zeros in an
-// AUTO_INCREMENT field (they are renumbered and collide), and a field named
-// twice in the key.
+// AUTO_INCREMENT field (they are renumbered and collide), a TEXT kind in a
+// key, a key longer than InnoDB's 3072 bytes, and a field named twice.
 std::vector<std::string> key_warnings(const converted_table& table,
                                       const std::vector<std::string>& fields);
+
+// The most bytes of an InnoDB key.
+inline constexpr size_t longest_key = 3072;
+
+// The bytes a field takes in an index: a VARCHAR four per character.
+size_t key_bytes(const column_type& type);
 
 }  // namespace vornal
 

@@ -49,6 +49,35 @@ TEST(KeyStatements, AutoIncrementOnlyForOneIntegerField) {
   }
 }
 
+TEST(KeyWarnings, WhatInnoDBCannotIndex) {
+  const std::string too_long = " bájtos, az InnoDB legfeljebb 3072 bájtos kulcsot fogad el "
+                               "(VARCHAR mezőből legfeljebb 768 karaktert), a MariaDB nem "
+                               "fogadja el a kulcsot.";
+  const converted_table table = table_of(
+      {"a768", "a769", "b400", "c400", "d384", "e384", "szoveg", "hosszu", "az"},
+      {varchar_type(768), varchar_type(769), varchar_type(400), varchar_type(400),
+       varchar_type(384), varchar_type(384), plain_type(type_kind::TEXT),
+       plain_type(type_kind::MEDIUMTEXT), int_type(3)});
+  const struct {
+    const char* name;
+    std::vector<std::string> key;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"768 characters", {"a768"}, {}},
+      {"769 characters", {"a769"}, {"a kulcs 3076" + too_long}},
+      {"two fields of 384", {"d384", "e384"}, {}},
+      {"two fields of 400", {"b400", "c400"}, {"a kulcs 3200" + too_long}},
+      {"fixed sizes count too", {"a768", "az"}, {"a kulcs 3076" + too_long}},
+      {"TEXT", {"szoveg"},
+       {"a(z) `szoveg` mező TEXT típusú, a MariaDB nem fogadja el kulcsmezőnek."}},
+      {"MEDIUMTEXT", {"hosszu", "az"},
+       {"a(z) `hosszu` mező MEDIUMTEXT típusú, a MariaDB nem fogadja el kulcsmezőnek."}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(key_warnings(table, c.key), c.warnings) << c.name;
+  }
+}
+
 TEST(KeyWarnings, NullsZerosAndRepeatedFields) {
   const std::string null_refused = " értéke üres, a MariaDB nem fogadja el a kulcsot.";
   const std::string zero_refused = " értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT-et.";

@@ -10,6 +10,33 @@ namespace {
 
 constexpr size_t longest_name = 64;
 
+// Whether the UTF-8 text holds a character beyond U+FFFF: its lead byte is
+// 0xF0 or above.
+bool beyond_bmp(const std::string& name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0xF0) return true;
+  }
+  return false;
+}
+
+// The warnings every name shares: `what` is "tábla" or "mező".
+void character_warnings(const std::string& name, const std::string& shown,
+                        const std::string& what, const std::string& refused,
+                        std::vector<std::string>* warnings) {
+  if (!is_valid_utf8(name)) {
+    warnings->push_back("a(z) " + shown + " " + what +
+                        " neve nem érvényes UTF-8 szöveg" + refused);
+  } else if (beyond_bmp(name)) {
+    warnings->push_back("a(z) " + shown + " " + what +
+                        " neve a Unicode alapsíkján kívüli karaktert (például emojit) "
+                        "tartalmaz" + refused);
+  }
+  if (name.find('\0') != std::string::npos) {
+    warnings->push_back("a(z) " + shown + " " + what + " neve NUL karaktert tartalmaz" +
+                        refused);
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> name_warnings(const std::string& table,
@@ -26,6 +53,8 @@ std::vector<std::string> name_warnings(const std::string& table,
     warnings.push_back("a(z) " + quote_identifier(table) +
                        " tábla neve hosszabb 64 karakternél" + refused);
   }
+  if (!table.empty()) character_warnings(table, quote_identifier(table), "tábla", refused,
+                                         &warnings);
   for (const converted_table& other : earlier) {
     if (!table.empty() && other.name == table) {
       warnings.push_back("a(z) " + quote_identifier(table) +
@@ -48,10 +77,16 @@ std::vector<std::string> name_warnings(const std::string& table,
       warnings.push_back("a(z) " + quote_identifier(name) +
                          " mező neve hosszabb 64 karakternél" + refused);
     }
+    character_warnings(name, quote_identifier(name), "mező", refused, &warnings);
     if (++seen[name] == 2) {
       warnings.push_back("a(z) " + quote_identifier(name) +
                          " mezőnév többször szerepel a táblában" + refused);
     }
+  }
+  if (mezok.size() > most_columns) {
+    warnings.push_back("a(z) " + quote_identifier(table) + " táblának " +
+                       std::to_string(mezok.size()) +
+                       " mezője van, az InnoDB legfeljebb 1017 mezőt fogad el" + refused);
   }
   return warnings;
 }

@@ -11,11 +11,17 @@ namespace vornal {
 
 // The warnings, without the " Figyelem: " in front, for the names of
 // `table` that MariaDB refuses: an empty table or field name, one that ends
-// with a space or is longer than 64 characters, a table name already used
-// by one of `earlier`, and a field name repeated in the table (warned once).
+// with a space or is longer than 64 characters, one that is not valid UTF-8
+// or holds a character beyond the Basic Multilingual Plane (an emoji), a
+// field name with a NUL, a table name already used by one of `earlier`, a
+// field name repeated in the table (warned once), and more fields than
+// InnoDB takes.
 std::vector<std::string> name_warnings(const std::string& table,
                                        const std::vector<std::string>& mezok,
                                        const std::vector<converted_table>& earlier);
+
+// The most columns an InnoDB table takes.
+inline constexpr size_t most_columns = 1017;
 
 }  // namespace vornal
 

@@ -33,10 +33,31 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
        {"a(z) `x` mezőnév többször szerepel a táblában" + refused}},
       {"a backquote is shown quoted", "t", {"a`b "},
        {"a(z) `a``b ` mező neve szóközre végződik" + refused}},
+      {"a file name that is not UTF-8", "\xE9v", {"x"},
+       {"a(z) `\xE9v` tábla neve nem érvényes UTF-8 szöveg" + refused}},
+      {"an emoji in a table name", "t😀", {"x"},
+       {"a(z) `t😀` tábla neve a Unicode alapsíkján kívüli karaktert (például emojit) "
+        "tartalmaz" + refused}},
+      {"an emoji in a field name", "t", {"😀"},
+       {"a(z) `😀` mező neve a Unicode alapsíkján kívüli karaktert (például emojit) "
+        "tartalmaz" + refused}},
+      {"a NUL in a field name", "t", {std::string("a\0b", 3)},
+       {"a(z) `" + std::string("a\0b", 3) + "` mező neve NUL karaktert tartalmaz" + refused}},
+      {"accents and other scripts pass", "tanuló", {"név", "Ωμέγα", "名前"}, {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(name_warnings(c.table, c.mezok, {earlier}), c.warnings) << c.name;
   }
+}
+
+TEST(NameWarnings, InnoDBTakesAtMost1017Columns) {
+  std::vector<std::string> mezok;
+  for (int i = 0; i < 1017; ++i) mezok.push_back("m" + std::to_string(i));
+  EXPECT_EQ(name_warnings("t", mezok, {}), std::vector<std::string>{});
+  mezok.push_back("m1017");
+  EXPECT_EQ(name_warnings("t", mezok, {}),
+            std::vector<std::string>{"a(z) `t` táblának 1018 mezője van, az InnoDB legfeljebb "
+                                     "1017 mezőt fogad el, a MariaDB nem fogadja el."});
 }
 
 }  // namespace

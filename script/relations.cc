@@ -1,5 +1,8 @@
 #include "script/relations.h"
 
+#include "script/keys.h"
+#include "util/text.h"
+
 namespace vornal {
 
 namespace {
@@ -15,12 +18,34 @@ bool same_storage(const column_type& a, const column_type& b) {
 
 }  // namespace
 
-std::string unique_name(const std::string& base, std::set<std::string>* used) {
-  std::string name = base;
-  for (int n = 2; used->count(name) != 0; ++n) {
-    name = base + "_" + std::to_string(n);
+namespace {
+
+constexpr size_t longest_name = 64;
+
+// The first `count` characters of the UTF-8 text.
+std::string first_characters(const std::string& text, size_t count) {
+  size_t seen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) {
+      return text.substr(0, i);
+    }
   }
-  used->insert(name);
+  return text;
+}
+
+}  // namespace
+
+std::string unique_name(const std::string& base, std::set<std::string>* used) {
+  auto taken = [&](const std::string& name) {
+    std::string lower = lower_case(name);
+    return lower == "primary" || used->count(lower) != 0;
+  };
+  std::string name = first_characters(base, longest_name);
+  for (int n = 2; taken(name); ++n) {
+    std::string suffix = "_" + std::to_string(n);
+    name = first_characters(base, longest_name - suffix.size()) + suffix;
+  }
+  used->insert(lower_case(name));
   return name;
 }
 
@@ -33,6 +58,7 @@ std::vector<std::string> relation_warnings(const std::vector<converted_table>& t
                                            const relation& r,
                                            const std::set<std::string>& earlier) {
   std::vector<std::string> warnings;
+  const std::string refused = ", a MariaDB nem fogadja el a kapcsolatot.";
   const converted_table& child = tables[r.child];
   const converted_table& parent = tables[r.parent];
   const std::string& key_name = parent.mezok[r.key];
@@ -47,6 +73,14 @@ std::vector<std::string> relation_warnings(const std::vector<converted_table>& t
   if (!same_storage(a, b)) {
     warnings.push_back("a két mező típusa különbözik (" + type_text(a) + ", " +
                        type_text(b) + "), a MariaDB nem fogadja el a kapcsolatot.");
+  }
+  if (is_text(a.kind) && a.kind != type_kind::VARCHAR) {
+    warnings.push_back("a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
+                       type_text(a) + " típusú, nem lehet idegen kulcs" + refused);
+  } else if (key_bytes(a) > longest_key) {
+    warnings.push_back("a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
+                       type_text(a) +
+                       " típusú, túl hosszú az indexéhez (legfeljebb 768 karakter)" + refused);
   }
   if (earlier.count(relation_id(r)) != 0) {
     warnings.push_back(

@@ -20,15 +20,20 @@ struct relation {
   size_t parent = 0, key = 0;
 };
 
-// `base` if it is not in `used`, otherwise the first of base_2, base_3, ...
-// that is not; the name returned is added to `used`.
+// A name for a constraint or an index that MariaDB takes beside those in
+// `used`: `base` if it is free, otherwise the first of base_2, base_3, ...
+// that is. Names are compared as MariaDB does, ignoring letter case;
+// PRIMARY (in any case) is never given, and the base is shortened so that
+// the name, suffix included, has at most 64 characters. `used` holds the
+// lower-case forms of the names given; the new one is added.
 std::string unique_name(const std::string& base, std::set<std::string>* used);
 
 // The warnings, without " Figyelem: ", for the relationship `r` between
 // `tables`, entered after the relationships `earlier` (in the form
 // `relation_id` gives): a key field that does not lead the referenced
-// table's primary key, fields of different storage, and a relationship
-// entered again.
+// table's primary key, fields of different storage, a foreign key field
+// that cannot be indexed (a TEXT kind, or a VARCHAR over 768 characters),
+// and a relationship entered again.
 std::vector<std::string> relation_warnings(const std::vector<converted_table>& tables,
                                            const relation& r,
                                            const std::set<std::string>& earlier);

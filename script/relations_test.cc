@@ -32,6 +32,9 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
                {"osztaly"}),
       // 2: no key
       table_of("jegy", {"ev"}, {int_type(4)}, {}),
+      // 3: keys MariaDB refuses, warned when they were chosen
+      table_of("hosszu", {"hosszu", "szoveg"},
+               {varchar_type(769), plain_type(type_kind::TEXT)}, {"hosszu", "szoveg"}),
   };
   const std::string not_leading_szam =
       "a(z) `szam` mező nem a(z) `tanulo` tábla elsődleges kulcsának első mezője" + refused;
@@ -54,6 +57,13 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
        {"a(z) `szoveg` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" +
             refused,
         "a két mező típusa különbözik (VARCHAR(3), TEXT)" + refused}},
+      {"a foreign key of 769 characters", {3, 0, 3, 0},
+       {"a(z) `hosszu` mező VARCHAR(769) típusú, túl hosszú az indexéhez (legfeljebb 768 "
+        "karakter)" + refused}},
+      {"a TEXT foreign key to a TEXT key", {3, 1, 3, 1},
+       {"a(z) `szoveg` mező nem a(z) `hosszu` tábla elsődleges kulcsának első mezője" +
+            refused,
+        "a(z) `szoveg` mező TEXT típusú, nem lehet idegen kulcs" + refused}},
       {"the same relationship again", {0, 2, 1, 0},
        {"ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap."}},
   };
@@ -88,6 +98,35 @@ TEST(UniqueName, SuffixesFromTwo) {
   EXPECT_EQ(unique_name("a", &used), "a_2");
   EXPECT_EQ(unique_name("a", &used), "a_3");
   EXPECT_EQ(unique_name("a_2", &used), "a_2_2");
+}
+
+TEST(UniqueName, NamesMariaDBWouldTakeForTheSame) {
+  const std::string long64(64, 'p');
+  const struct {
+    const char* name;
+    std::vector<std::string> bases;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"letter case is ignored", {"Az", "az", "AZ"}, {"Az", "az_2", "AZ_3"}},
+      {"accented capitals too", {"Év", "év"}, {"Év", "év_2"}},
+      {"accents are not", {"á", "a"}, {"á", "a"}},
+      {"PRIMARY is reserved", {"PRIMARY", "primary"}, {"PRIMARY_2", "primary_3"}},
+      {"64 characters with a suffix", {long64, long64, long64 + "q"},
+       {long64, std::string(62, 'p') + "_2", std::string(62, 'p') + "_3"}},
+      {"shortened by characters, not bytes", {std::string(70, 'x'), std::string(64, 'x')},
+       {std::string(64, 'x'), std::string(62, 'x') + "_2"}},
+  };
+  for (const auto& c : cases) {
+    std::set<std::string> used;
+    std::vector<std::string> names;
+    for (const std::string& base : c.bases) names.push_back(unique_name(base, &used));
+    EXPECT_EQ(names, c.names) << c.name;
+  }
+  std::set<std::string> used;
+  std::string accented(64, 'o');
+  accented.replace(0, 1, "ő");
+  EXPECT_EQ(unique_name(accented, &used), accented);
+  EXPECT_EQ(unique_name(accented, &used), "ő" + std::string(61, 'o') + "_2");
 }
 
 }  // namespace

@@ -10,6 +10,11 @@ namespace {
 
 constexpr size_t longest_varchar = 16383;
 constexpr size_t row_size_limit = 65535;
+// What InnoDB keeps of a row in its page, columns and NULL flags, at most:
+// measured on MariaDB 10.11 with innodb_strict_mode, DYNAMIC rows.
+constexpr size_t in_page_limit = 8100;
+// A VARCHAR of at most this many bytes stays in the page.
+constexpr size_t longest_in_page_varchar = 255;
 
 // Bytes a column takes in MariaDB's row size count; generous for the
 // fixed-size types so the row is never underestimated.
@@ -17,12 +22,47 @@ size_t row_bytes(const column_type& type) {
   switch (type.kind) {
     case type_kind::VARCHAR: return 4 * type.length + 2;
     case type_kind::TEXT:
-    case type_kind::MEDIUMTEXT: return 12;  // a pointer
+    case type_kind::MEDIUMTEXT:
+    case type_kind::LONGTEXT: return 12;  // a pointer
     case type_kind::FLOAT:
     case type_kind::DOUBLE:
     case type_kind::DECIMAL: return 32;
     default: return 8;
   }
+}
+
+}  // namespace
+
+size_t in_page_bytes(const column_type& type) {
+  switch (type.kind) {
+    case type_kind::VARCHAR:
+      return 4 * type.length <= longest_in_page_varchar ? 4 * type.length + 1 : 20;
+    case type_kind::TEXT:
+    case type_kind::MEDIUMTEXT:
+    case type_kind::LONGTEXT: return 20;
+    case type_kind::INT:
+    case type_kind::FLOAT: return 4;
+    case type_kind::BIGINT:
+    case type_kind::DOUBLE: return 8;
+    case type_kind::DECIMAL: {
+      // Nine digits in four bytes, the rest of each side in fewer.
+      static const size_t rest[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+      size_t integer = type.precision - type.scale;
+      return integer / 9 * 4 + rest[integer % 9] + type.scale / 9 * 4 + rest[type.scale % 9];
+    }
+    case type_kind::DATE:
+    case type_kind::TIME: return 3;
+    case type_kind::BOOLEAN: return 1;
+  }
+  return 8;
+}
+
+namespace {
+
+size_t in_page_size(const std::vector<column_type>& tipus) {
+  size_t total = (tipus.size() + 7) / 8;
+  for (const column_type& type : tipus) total += in_page_bytes(type);
+  return total;
 }
 
 // Collects the header and the column types of a source file.
@@ -74,9 +114,13 @@ bool analyse_table(const std::string& hely, const std::string& file,
   table->first_overlong_line = analysis.first_overlong_line;
   table->null_values.clear();
   table->zero_values.clear();
-  for (const column_stats& column : analysis.inference().columns()) {
-    table->null_values.push_back(column.null_values);
-    table->zero_values.push_back(column.zero_values);
+  const std::vector<column_stats>& columns = analysis.inference().columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    table->null_values.push_back(columns[i].null_values);
+    table->zero_values.push_back(columns[i].zero_values);
+    if (is_text(table->tipus[i].kind) && columns[i].most_bytes > longest_mediumtext) {
+      table->tipus[i] = plain_type(type_kind::LONGTEXT);
+    }
   }
   return true;
 }
@@ -108,13 +152,24 @@ void fit_row_size(std::vector<column_type>* tipus) {
         longest = &type;
       }
     }
+    if (longest == nullptr) break;
+    *longest = plain_type(type_kind::TEXT);
+  }
+  while (in_page_size(*tipus) > in_page_limit) {
+    column_type* longest = nullptr;
+    for (column_type& type : *tipus) {
+      if (type.kind == type_kind::VARCHAR && 4 * type.length <= longest_in_page_varchar &&
+          (longest == nullptr || type.length > longest->length)) {
+        longest = &type;
+      }
+    }
     if (longest == nullptr) return;
     *longest = plain_type(type_kind::TEXT);
   }
 }
 
 bool write_table_block(script_file& fki, const std::string& hely,
-                       const converted_table& table,
+                       converted_table& table,
                        std::vector<misfit>* misfits, std::string* err) {
   fki.write_line("CREATE TABLE " + quote_identifier(table.name) + " (");
   for (size_t i = 0; i < table.mezok.size(); ++i) {
@@ -133,6 +188,7 @@ bool write_table_block(script_file& fki, const std::string& hely,
     rows.finish();
   }
   *misfits = rows.misfits();
+  table.longest_statement = rows.longest_statement();
   return true;
 }
 
@@ -143,6 +199,15 @@ std::string field_list(const std::vector<std::string>& mezok) {
     list += mezok[i];
   }
   return list;
+}
+
+std::vector<std::string> packet_warnings(const converted_table& table) {
+  if (table.longest_statement <= default_packet_limit) return {};
+  return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+          std::to_string(table.longest_statement) +
+          " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
+          "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
+          "kliensen is (például: mariadb --max-allowed-packet=1G)."};
 }
 
 std::vector<std::string> overlong_warnings(const converted_table& table) {

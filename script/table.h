@@ -24,6 +24,7 @@ struct converted_table {
   std::vector<column_type> tipus;  // parallel to `mezok`
   bool generated_key = false;      // the first field is a generated key
   size_t records = 0;
+  size_t longest_statement = 0;  // bytes of its longest INSERT statement
   // Per field, how many values are NULL and how many are zero (0, 00, ...).
   std::vector<size_t> null_values;
   std::vector<size_t> zero_values;
@@ -49,21 +50,42 @@ bool analyse_table(const std::string& hely, const std::string& file,
 // give INT(2)); BIGINT from ten digits on.
 void add_generated_key(converted_table* table, const std::string& nev);
 
-// Adjusts the text columns to MariaDB's limits: a VARCHAR over 16383
-// characters becomes MEDIUMTEXT, and while the row is over 65,535 bytes the
-// longest VARCHAR becomes TEXT.
+// Adjusts the text columns to MariaDB's limits, changing no value: a
+// VARCHAR over 16383 characters becomes MEDIUMTEXT; while the row is over
+// 65,535 bytes the longest VARCHAR becomes TEXT; and while the part of the
+// row InnoDB keeps in its page is over its limit (with innodb_strict_mode,
+// MariaDB's default), the longest VARCHAR kept there (at most 255 bytes)
+// becomes TEXT, which InnoDB keeps off the page.
 void fit_row_size(std::vector<column_type>* tipus);
+
+// The bytes a column takes in InnoDB's page: a VARCHAR of up to 255 bytes
+// all of them and its length, a longer one or a TEXT kind a 20-byte
+// pointer, the others their fixed size.
+size_t in_page_bytes(const column_type& type);
+
+// The most bytes of a MEDIUMTEXT value; longer values need LONGTEXT.
+inline constexpr size_t longest_mediumtext = (size_t{1} << 24) - 1;
+
+// MariaDB's default max_allowed_packet: a longer statement is refused
+// unless the server and the client are told to take more.
+inline constexpr size_t default_packet_limit = size_t{1} << 24;
 
 // Writes the table's block: CREATE TABLE with one column line per field
 // (text kinds with the collation), then one row per record, the source file
 // read again in its encoding. `*misfits` gets, per field, the values that
-// do not fit its type. False with the reader's message on a read error.
+// do not fit its type, and `table.longest_statement` the size of the
+// longest INSERT statement. False with the reader's message on a read
+// error.
 bool write_table_block(script_file& fki, const std::string& hely,
-                       const converted_table& table,
+                       converted_table& table,
                        std::vector<misfit>* misfits, std::string* err);
 
 // The field names joined by commas, without spaces or quoting.
 std::string field_list(const std::vector<std::string>& mezok);
+
+// The warning of an INSERT statement longer than MariaDB's default
+// max_allowed_packet (a value of more than 16 MiB), if there is one.
+std::vector<std::string> packet_warnings(const converted_table& table);
 
 // The warning of records whose extra values are left out, if there are any.
 std::vector<std::string> overlong_warnings(const converted_table& table);

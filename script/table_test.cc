@@ -33,6 +33,67 @@ TEST(FitRowSize, LongTextColumnsBecomeTextTypes) {
   EXPECT_EQ(type_text(three[2]), "VARCHAR(8000)");
 }
 
+TEST(FitRowSize, WhatInnoDBKeepsInItsPage) {
+  // 32 VARCHAR(63) columns fill InnoDB's page to its limit; with a 33rd the
+  // longest short VARCHARs go off the page until the rest fits: two of them.
+  std::vector<column_type> fits(32, varchar_type(63));
+  fit_row_size(&fits);
+  EXPECT_EQ(fits, std::vector<column_type>(32, varchar_type(63)));
+
+  std::vector<column_type> over(33, varchar_type(63));
+  over[5] = varchar_type(62);
+  fit_row_size(&over);
+  EXPECT_EQ(over[0], plain_type(type_kind::TEXT));
+  EXPECT_EQ(over[1], plain_type(type_kind::TEXT));
+  for (size_t i = 2; i < over.size(); ++i) EXPECT_EQ(over[i].kind, type_kind::VARCHAR) << i;
+
+  // Longer VARCHARs are kept off the page already: any number of them fit.
+  std::vector<column_type> long_ones(197, varchar_type(64));
+  fit_row_size(&long_ones);
+  EXPECT_EQ(long_ones, std::vector<column_type>(197, varchar_type(64)));
+}
+
+TEST(InPageBytes, FixedSizesAndVarchars) {
+  const struct {
+    column_type type;
+    size_t bytes;
+  } cases[] = {
+      {varchar_type(63), 253}, {varchar_type(64), 20},  {varchar_type(0), 1},
+      {plain_type(type_kind::TEXT), 20}, {int_type(5), 4}, {bigint_type(12), 8},
+      {fractional_type(type_kind::FLOAT, 3, 1), 4}, {fractional_type(type_kind::DOUBLE, 9, 2), 8},
+      {fractional_type(type_kind::DECIMAL, 65, 30), 30}, {fractional_type(type_kind::DECIMAL, 16, 1), 8},
+      {plain_type(type_kind::DATE), 3}, {plain_type(type_kind::TIME), 3},
+      {plain_type(type_kind::BOOLEAN), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(in_page_bytes(c.type), c.bytes) << type_text(c.type);
+}
+
+TEST(AnalyseTable, AValueOverSixteenMebibytesIsLongtext) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "t.txt", "a\tb\n" + std::string(longest_mediumtext + 1, 'x') +
+                                         "\t" + std::string(longest_mediumtext, 'y') + "\n");
+  converted_table table;
+  std::string err;
+  ASSERT_TRUE(analyse_table(dir.path() + "/", "t.txt", &table, &err)) << err;
+  fit_row_size(&table.tipus);
+  EXPECT_EQ(table.tipus, (std::vector<column_type>{plain_type(type_kind::LONGTEXT),
+                                                   plain_type(type_kind::MEDIUMTEXT)}));
+}
+
+TEST(TableWarnings, AStatementOverTheDefaultPacket) {
+  converted_table table;
+  table.name = "t";
+  table.longest_statement = default_packet_limit;
+  EXPECT_EQ(packet_warnings(table), std::vector<std::string>{});
+  table.longest_statement = default_packet_limit + 1;
+  EXPECT_EQ(packet_warnings(table),
+            std::vector<std::string>{
+                "a(z) `t` tábla egy INSERT utasítása 16777217 bájt, hosszabb a MariaDB "
+                "alapértelmezett max_allowed_packet értékénél (16 MiB), így a MariaDB nem "
+                "fogadja el; betöltés előtt növelje a szerveren és a kliensen is (például: "
+                "mariadb --max-allowed-packet=1G)."});
+}
+
 TEST(AnalyseTable, CountsRecordsWhoseExtraValuesAreLeftOut) {
   const struct {
     const char* name;

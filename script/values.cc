@@ -65,6 +65,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::VARCHAR:
     case type_kind::TEXT:
     case type_kind::MEDIUMTEXT:
+    case type_kind::LONGTEXT:
       return write_quoted_text(value, out);
     case type_kind::FLOAT:
     case type_kind::DOUBLE:

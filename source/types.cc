@@ -108,6 +108,7 @@ std::string type_text(const column_type& type) {
     case type_kind::VARCHAR: return sized("VARCHAR", type.length);
     case type_kind::TEXT: return "TEXT";
     case type_kind::MEDIUMTEXT: return "MEDIUMTEXT";
+    case type_kind::LONGTEXT: return "LONGTEXT";
     case type_kind::DATE: return "DATE";
     case type_kind::TIME: return "TIME";
     case type_kind::BOOLEAN: return "BOOLEAN";
@@ -126,7 +127,7 @@ bool is_fractional(type_kind kind) {
 
 bool is_text(type_kind kind) {
   return kind == type_kind::VARCHAR || kind == type_kind::TEXT ||
-         kind == type_kind::MEDIUMTEXT;
+         kind == type_kind::MEDIUMTEXT || kind == type_kind::LONGTEXT;
 }
 
 column_type int_type(size_t width) {
@@ -180,6 +181,7 @@ bool is_digit_groups(std::string_view value, char separator, int count) {
 void observe_value(column_stats& stats, std::string_view value) {
   // A value of no more bytes than the candidate has characters cannot be
   // longer than it: most values are never counted.
+  if (value.size() > stats.most_bytes) stats.most_bytes = value.size();
   if (!stats.has_candidate || value.size() > stats.candidate_length) {
     size_t length = code_point_count(value);
     if (!stats.has_candidate || length > stats.candidate_length) {

@@ -16,7 +16,7 @@ namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
 // (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the three text
-// kinds (VARCHAR, TEXT, MEDIUMTEXT); BIGINT is written as INT is.
+// kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT); BIGINT is written as INT is.
 enum class type_kind {
   INT,
   BIGINT,
@@ -26,6 +26,7 @@ enum class type_kind {
   VARCHAR,
   TEXT,
   MEDIUMTEXT,
+  LONGTEXT,
   DATE,
   TIME,
   BOOLEAN,
@@ -50,7 +51,7 @@ std::string type_text(const column_type& type);
 bool is_integer(type_kind kind);
 // FLOAT, DOUBLE and DECIMAL.
 bool is_fractional(type_kind kind);
-// VARCHAR, TEXT and MEDIUMTEXT: the kinds with a collation.
+// VARCHAR, TEXT, MEDIUMTEXT and LONGTEXT: the kinds with a collation.
 bool is_text(type_kind kind);
 
 // The types of each kind, by their numbers.
@@ -64,6 +65,7 @@ column_type plain_type(type_kind kind);  // no numbers: TEXT, DATE, ...
 struct column_stats {
   std::string candidate;  // the longest value, the earliest on a tie
   size_t candidate_length = 0;  // in code points
+  size_t most_bytes = 0;        // the longest value in bytes
   bool has_candidate = false;
   // Over the values that have a number's form (optional minus, ASCII digits
   // with at most one "." or ","): the most digits before and after the

@@ -48,29 +48,41 @@ if [ -z "$(apt-cache showsrc icu 2>/dev/null)" ]; then
 fi
 
 work=$cache/windows-x64/work
-rm -rf "$work" "$prefix"
+rm -rf "$prefix"
 mkdir -p "$work" "$prefix/bin"
 cd "$work"
-# dpkg-source unpacks and applies Debian's patches.
-apt-get source -q "icu=$icu_version" "uchardet=$uchardet_version"
+# dpkg-source unpacks and applies Debian's patches. A native build left
+# by an interrupted run is reused.
+if [ ! -f native/complete ]; then
+  rm -rf "$work"/* 
+  apt-get source -q "icu=$icu_version" "uchardet=$uchardet_version"
+fi
 icu_source=$(find "$work" -maxdepth 1 -type d -name 'icu-*' | head -n 1)/source
 uchardet_source=$(find "$work" -maxdepth 1 -type d -name 'uchardet-*' | head -n 1)
 
 echo "ICU: a native build, whose tools the cross build runs"
-mkdir native && cd native
-"$icu_source/configure" --disable-tests --disable-samples --disable-extras \
-  --disable-layoutex --disable-icuio > configure.log
-make -j "$jobs" > make.log
-cd "$work"
+if [ ! -f native/complete ]; then
+  mkdir -p native && cd native
+  "$icu_source/configure" --disable-tests --disable-samples --disable-extras \
+    --disable-layoutex --disable-icuio > configure.log
+  make -j "$jobs" > make.log
+  touch complete
+  cd "$work"
+fi
+# The cross build starts from the source's own data each time.
+rm -rf cross uchardet gtest full
+[ -f data-original.dat ] && cp data-original.dat "$icu_source"/data/in/icudt*l.dat
 
 echo "ICU: trimming its data"
 icupkg() { LD_LIBRARY_PATH="$work/native/lib" "$work/native/bin/icupkg" "$@"; }
 data=$(ls "$icu_source"/data/in/icudt*l.dat)
+[ -f data-original.dat ] || cp "$data" data-original.dat
 icupkg -l "$data" > items.txt
 "$root/tools/icu_data_keep.sh" < items.txt > keep.txt
 grep -v -x -F -f keep.txt items.txt > remove.txt
-cp "$data" full.dat
-icupkg -r remove.txt full.dat "$data"
+mkdir full
+cp "$data" full/
+icupkg -r remove.txt "full/$(basename "$data")" "$data"
 echo "  kept $(wc -l < keep.txt) of $(wc -l < items.txt) items, $(du -k "$data" | cut -f1) KiB"
 
 echo "ICU: the cross build"

@@ -18,6 +18,10 @@ std::string lower_ascii(std::string text);
 // The text with ASCII small letters made capitals; other bytes unchanged.
 std::string upper_ascii(std::string text);
 
+// The lower-case form of a name (full Unicode case mapping), as MariaDB
+// compares the names of constraints and indexes.
+std::string lower_case(std::string_view text);
+
 // The upper-case form of a name (full Unicode case mapping: "ß" gives "SS").
 std::string upper_case(std::string_view text);
 
