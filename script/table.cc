@@ -144,7 +144,7 @@ void fit_row_size(std::vector<column_type>* tipus) {
   for (;;) {
     size_t total = (tipus->size() + 7) / 8;
     for (const column_type& type : *tipus) total += row_bytes(type);
-    if (total <= row_size_limit) return;
+    if (total <= row_size_limit) break;
     column_type* longest = nullptr;
     for (column_type& type : *tipus) {
       if (type.kind == type_kind::VARCHAR &&
