@@ -506,5 +506,111 @@ TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
   }
 }
 
+
+// Input a careless user or an attacker might send: every refusal MariaDB
+// would make is warned ahead, or the script avoids it without changing a
+// value. The server judges each case.
+TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
+  auto row_of = [](int columns, const std::string& value) {
+    std::string header, row;
+    for (int i = 0; i < columns; ++i) {
+      header += (i ? "\t" : "") + std::string("m") + std::to_string(i);
+      row += (i ? "\t" : "") + value;
+    }
+    return header + "\n" + row + "\n";
+  };
+  const std::string no_keys = "0\ni\n0\nn\nn\n";
+  const std::string long64(64, 'p');
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string answers;  // after the database name and the folder
+    std::string warning;  // a piece of the one warning expected; "" for none
+    std::string error;    // a piece of the import's error; "" when it succeeds
+  } cases[] = {
+      {"33 VARCHAR(63) columns go to TEXT", {{"t.txt", row_of(33, std::string(63, 'v'))}},
+       no_keys, "", ""},
+      {"an emoji in a table name", {{"t😀.txt", "a\n1\n"}}, no_keys,
+       "tábla neve a Unicode alapsíkján kívüli karaktert", "ERROR 1300"},
+      {"an emoji in a field name", {{"t.txt", "😀\n1\n"}}, no_keys,
+       "mező neve a Unicode alapsíkján kívüli karaktert", "ERROR 1300"},
+      {"a file name that is not UTF-8", {{"\xE9v.txt", "a\n1\n"}}, no_keys,
+       "tábla neve nem érvényes UTF-8 szöveg", "ERROR 1300"},
+      {"a NUL in a field name", {{"t.txt", std::string("a\0b\tc\n1\t2\n", 10)}}, no_keys,
+       "mező neve NUL karaktert tartalmaz", "ASCII '\\0'"},
+      {"1018 columns", {{"t.txt", row_of(1018, "1")}}, no_keys,
+       "1018 mezője van, az InnoDB legfeljebb 1017", "Too many columns"},
+      {"a TEXT key", {{"t.txt", row_of(33, std::string(63, 'v'))}}, "0\ni\n1\nn\nn\n",
+       "mező TEXT típusú, a MariaDB nem fogadja el kulcsmezőnek", "ERROR 1170"},
+      {"a VARCHAR(769) key", {{"t.txt", "a\n" + std::string(769, 'k') + "\n"}},
+       "0\ni\n1\nn\nn\n", "a kulcs 3076 bájtos", "ERROR 1071"},
+      {"a VARCHAR(768) key", {{"t.txt", "a\n" + std::string(768, 'k') + "\n"}},
+       "0\ni\n1\nn\nn\n", "", ""},
+      {"a foreign key of 800 characters",
+       {{"fo.txt", "k\n" + std::string(700, 'k') + "\n"},
+        {"gy.txt", "f\n" + std::string(800, 'k') + "\n"}},
+       "0\ni\n1\n0\ni\ngy\nf\nfo\nk\nn\nn\n", "túl hosszú az indexéhez", "ERROR"},
+      {"foreign keys Az and az in two tables",
+       {{"a.txt", "k\n1\n"}, {"b.txt", "Az\n1\n"}, {"c.txt", "az\n1\n"}},
+       "0\ni\n1\n0\n0\ni\nb\nAz\na\nk\ni\nc\naz\na\nk\nn\nn\n", "", ""},
+      {"a foreign key named PRIMARY", {{"a.txt", "k\n1\n"}, {"b.txt", "PRIMARY\n1\n"}},
+       "0\ni\n1\n0\ni\nb\nPRIMARY\na\nk\nn\nn\n", "", ""},
+      {"a 64-character foreign key in two tables",
+       {{"a.txt", "k\n1\n"}, {"b.txt", long64 + "\n1\n"}, {"c.txt", long64 + "\n1\n"}},
+       "0\ni\n1\n0\n0\ni\nb\n" + long64 + "\na\nk\ni\nc\n" + long64 + "\na\nk\nn\nn\n", "", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    for (const auto& [name, text] : c.files) write_file(dir / name, text);
+    std::string database = "hostile_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> warnings = warning_lines(run.output);
+    if (c.warning.empty()) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+    process_result import = mariadb(testing::read_file(dir / (database + ".sql")),
+                                    {"--show-warnings"});
+    if (c.error.empty()) {
+      EXPECT_EQ(import.exit_code, 0) << import.output;
+      EXPECT_EQ(import.output, "");
+    } else {
+      EXPECT_NE(import.exit_code, 0);
+      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
+    }
+  }
+}
+
+// A value over 16 MiB: LONGTEXT holds it, and the warning says what the
+// import needs; with that, the value arrives whole.
+TEST_F(RoundTrip, AValueOverSixteenMebibytes) {
+  temp_dir dir;
+  std::string value(17 << 20, 'h');
+  value[12345] = 'X';
+  write_file(dir / "t.txt", "szoveg\n" + value + "\nrovid\n");
+  process_result run = testing::run_vornal("packet\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+  std::vector<std::string> warnings = warning_lines(run.output);
+  ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+  EXPECT_NE(warnings[0].find("max_allowed_packet"), std::string::npos);
+  std::string script = testing::read_file(dir / "packet.sql");
+  EXPECT_NE(script.find("`szoveg` LONGTEXT"), std::string::npos);
+
+  mariadb("DROP DATABASE IF EXISTS `packet`;");
+  EXPECT_NE(mariadb(script).exit_code, 0) << "the default packet takes the statement";
+  mariadb("DROP DATABASE IF EXISTS `packet`; SET GLOBAL max_allowed_packet = 1073741824;");
+  process_result import = mariadb(script, {"--max-allowed-packet=1G", "--show-warnings"});
+  mariadb("SET GLOBAL max_allowed_packet = 16777216;");
+  EXPECT_EQ(import.exit_code, 0) << import.output.substr(0, 500);
+  auto rows = query("SELECT LENGTH(szoveg), LOCATE('X', szoveg) FROM packet.t ORDER BY 1 DESC");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(17 << 20), "12346"}));
+}
+
 }  // namespace
 }  // namespace vornal
