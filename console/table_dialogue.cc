@@ -56,6 +56,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
     write_warning(io, warning);
   }
+  for (const std::string& warning : encoding_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : overlong_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : packet_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : misfit_warnings(table, misfits)) {

@@ -103,7 +103,9 @@ bool analyse_table(const std::string& hely, const std::string& file,
                    converted_table* table, std::string* err) {
   table_analysis analysis;
   std::string encoding;
-  if (!read_detected_table(hely + file, &encoding, analysis, err)) return false;
+  std::string overridden;
+  if (!read_detected_table(hely + file, &encoding, analysis, err, &overridden)) return false;
+  table->overridden_encoding = overridden;
   table->file = file;
   table->name = table_name_of(file);
   table->encoding = encoding;
@@ -199,6 +201,13 @@ std::string field_list(const std::vector<std::string>& mezok) {
     list += mezok[i];
   }
   return list;
+}
+
+std::vector<std::string> encoding_warnings(const converted_table& table) {
+  if (table.overridden_encoding.empty()) return {};
+  return {"a(z) " + table.file + " kódolását a felismerő " + table.overridden_encoding +
+          " kódolásúnak vélte, de a magyar betűk " + table.encoding +
+          " kódolásban értelmesek, ezért abban olvastam be."};
 }
 
 std::vector<std::string> packet_warnings(const converted_table& table) {

@@ -20,6 +20,9 @@ struct converted_table {
   std::string file;                // the source file's name, e.g. "tanulo.txt"
   std::string name;                // the table's name in the script
   std::string encoding;            // the encoding the file was read in
+  // The detector's answer, where the file reads as Hungarian text only in
+  // another encoding (`encoding`); empty otherwise.
+  std::string overridden_encoding;
   std::vector<std::string> mezok;  // field names, a generated key first
   std::vector<column_type> tipus;  // parallel to `mezok`
   bool generated_key = false;      // the first field is a generated key
@@ -86,6 +89,9 @@ std::string field_list(const std::vector<std::string>& mezok);
 // The warning of an INSERT statement longer than MariaDB's default
 // max_allowed_packet (a value of more than 16 MiB), if there is one.
 std::vector<std::string> packet_warnings(const converted_table& table);
+
+// The warning of a file read in another encoding than the detector named.
+std::vector<std::string> encoding_warnings(const converted_table& table);
 
 // The warning of records whose extra values are left out, if there are any.
 std::vector<std::string> overlong_warnings(const converted_table& table);

@@ -115,7 +115,8 @@ bool visit_source_table(line_source& lines, table_visitor& visitor,
 }
 
 bool read_detected_table(const std::string& path, std::string* encoding,
-                         table_visitor& visitor, std::string* err) {
+                         table_visitor& visitor, std::string* err,
+                         std::string* overridden) {
   charset_detector detector;
   bool complete;
   bool read_as_utf8_non_ascii;
@@ -129,12 +130,15 @@ bool read_detected_table(const std::string& path, std::string* encoding,
     if (!complete && !lines.drain(err)) return false;
   }
   err->clear();
-  if (!detector.finish(path, encoding, err)) return false;
-  if (complete && is_utf8_name(*encoding)) return true;
   // A file that is valid UTF-8 throughout and holds characters beyond ASCII
   // is UTF-8: text in a legacy code page almost never is, and the detector
-  // may still name one for a file with few accented letters.
-  if (complete && read_as_utf8_non_ascii) {
+  // may still name one for a file with few accented letters. UTF-16 is
+  // told by its NUL bytes, which are valid UTF-8 too.
+  bool utf8 = complete && read_as_utf8_non_ascii;
+  if (!detector.finish(path, encoding, err, overridden, !utf8)) return false;
+  bool utf16 = encoding->rfind("UTF-16", 0) == 0;
+  if (complete && !utf16 && is_utf8_name(*encoding)) return true;
+  if (utf8 && !utf16) {
     *encoding = "UTF-8";
     return true;
   }

@@ -57,9 +57,13 @@ bool visit_source_table(line_source& lines, table_visitor& visitor,
 // read as UTF-8 while it is fed to the detector; where the detector names
 // another encoding, or the bytes are not UTF-8, it is read once more in the
 // detected encoding. A file that is valid UTF-8 and not plain ASCII is read
-// as UTF-8 whatever the detector says. Sets `*encoding` to the name used.
+// as UTF-8 whatever the detector says. Sets `*encoding` to the name used,
+// and `*overridden` (when given) to the detector's answer where the check
+// of single-byte answers put another encoding in its place (see
+// charset_detector::finish), empty otherwise.
 bool read_detected_table(const std::string& path, std::string* encoding,
-                         table_visitor& visitor, std::string* err);
+                         table_visitor& visitor, std::string* err,
+                         std::string* overridden = nullptr);
 
 // Detects the encoding and reads the whole table into memory.
 bool read_source_table(const std::string& path, source_table* table,

@@ -2,7 +2,8 @@
 # Reads the item names of ICU's data (icupkg -l) and prints those the
 # program uses: the alias table, the converters of every encoding the
 # detector can name (with those ISO-2022 and HZ open inside them), and the
-# root and Hungarian collation. Everything else is trimmed away; the
+# root and Hungarian collation, and the base tables those converters
+# extend. Everything else is trimmed away; the
 # encoding and collation tests under Wine tell when something is missing.
 set -eu
 items() {
@@ -59,6 +60,10 @@ windows-874-2000.cnv
 windows-936-2000.cnv
 windows-949-2000.cnv
 windows-950-2000.cnv
+ibm-949_P11A-1999.cnv
+ibm-1386_P100-2001.cnv
+ibm-1363_P11B-1998.cnv
+ibm-1373_P100-2002.cnv
 ITEMS
 }
 keep=$(mktemp)
