@@ -108,6 +108,35 @@ TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {
             std::string::npos);
 }
 
+TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
+  temp_dir dir;
+  write_file(dir / "varos.txt", "n\xE9v\nGy\xF5r\n");  // windows-1250
+  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
+  EXPECT_EQ(run.output,
+            t::banner() + t::setup({"varos.txt"}, "") + t::table_start("VAROS") +
+                t::summary("VAROS", "név", {"VARCHAR(4)"}) +
+                " Figyelem: a(z) varos.txt kódolását a felismerő WINDOWS-1252 kódolásúnak "
+                "vélte, de a magyar betűk WINDOWS-1250 kódolásban értelmesek, ezért abban "
+                "olvastam be.\n" +
+                t::key_count_prompt() + t::relations_question() + t::again_question());
+  EXPECT_NE(read_file(dir / "db.sql").find("(\"Győr\");"), std::string::npos);
+}
+
+TEST(TableDefinition, ControlCharactersFromTheDataNeverReachTheTerminal) {
+  temp_dir dir;
+  write_file(dir / "t\x1b]0;x\x07.txt", "a\x1b[2Jb\tc\xC2\x9B" "1m\n1\t2\n");
+  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
+  EXPECT_EQ(run.output.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(run.output.find("\x1b]0"), std::string::npos);
+  EXPECT_NE(run.output.find(" \x1b[32mT\\x1B]0;X\\x07\x1b[0m adatmezői..: "
+                            "\x1b[33ma\\x1B[2Jb,c\\x9B1m"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find(" Források: \x1b[32m\x1b[1mt\\x1B]0;x\\x07.txt\x1b[0m"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(TableDefinition, RepeatedFieldAndTableNamesAreWarned) {
   temp_dir dir;
   write_file(dir / "a.txt", "x\tx\n1\t2\n");
