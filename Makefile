@@ -2,16 +2,23 @@
 # make test  - install what is missing, build, run every test
 # make bench - build in release mode and run the benchmark
 # make check-windows - compile the Windows platform code with mingw-w64
+# make windows - cross-compile vornal.exe and pack dist/vornal-windows-x64.zip
+# make test-windows - the Windows build's tests under Wine, and vornal.exe end to end
 
 BUILD_PACKAGES := cmake g++ make pkg-config libgtest-dev libuchardet-dev libicu-dev
 TEST_PACKAGES := mariadb-server mariadb-client xvfb xauth xdotool zenity x11-apps
 BENCH_PACKAGES := uchardet
+# The Windows build: the cross compiler, Debian's sources of ICU and uchardet
+# (apt-get source), GoogleTest's sources, zip, and Wine to run the result.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev googletest zip
+WINE_PACKAGES := wine wine64
 # The folder dialog, where there is a graphical session to show it in.
 RUN_PACKAGES := $(if $(DISPLAY)$(WAYLAND_DISPLAY),zenity,)
 
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench build check-windows deps-build deps-test deps-bench deps-run
+.PHONY: run test bench build check-windows windows test-windows deps-build deps-test \
+	deps-bench deps-run deps-windows deps-test-windows
 
 run: deps-run build
 	./build/vornal
@@ -40,6 +47,22 @@ deps-test:
 
 deps-bench:
 	@./tools/install_packages.sh $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+
+windows: deps-windows
+	@deps=$$(./tools/windows_deps.sh | tail -n 1) && \
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVORNAL_WINDOWS_DEPS="$$deps" > /dev/null
+	cmake --build build-windows -j $(JOBS)
+	./tools/windows_zip.sh build-windows dist/vornal-windows-x64.zip
+
+test-windows: deps-test-windows windows build
+	./tests/windows_tests.sh build-windows build
+
+deps-windows:
+	@./tools/install_packages.sh $(BUILD_PACKAGES) $(WINDOWS_PACKAGES)
+
+deps-test-windows:
+	@./tools/install_packages.sh $(BUILD_PACKAGES) $(TEST_PACKAGES) $(WINDOWS_PACKAGES) $(WINE_PACKAGES)
 
 check-windows:
 	@./tools/install_packages.sh g++-mingw-w64-x86-64-posix

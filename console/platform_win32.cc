@@ -5,6 +5,8 @@
 #include <shobjidl.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <streambuf>
 #include <string>
 
 namespace vornal {
@@ -32,9 +34,41 @@ std::string narrow(const wchar_t* wide) {
   return text;
 }
 
+bool is_console(DWORD which) {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+// Standard input read from the console with the wide API, as UTF-8: the
+// byte API of the console does not deliver letters beyond ASCII.
+class console_input : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    wchar_t wide[1024];
+    DWORD read = 0;
+    if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide, 1024, &read, nullptr) ||
+        read == 0) {
+      return traits_type::eof();
+    }
+    // Ctrl+Z at the start of a line ends the input, as it does for a pipe.
+    if (wide[0] == 0x1A) return traits_type::eof();
+    buffer_ = narrow(std::wstring(wide, read).c_str());
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+    return buffer_.empty() ? traits_type::eof() : traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string buffer_;
+};
+
 }  // namespace
 
 void prepare_terminal() {
+  if (is_console(STD_INPUT_HANDLE)) {
+    static console_input input;
+    std::cin.rdbuf(&input);
+  }
   // UTF-8 in and out, and virtual terminal processing for the escape
   // sequences of the palette and the cursor movements.
   SetConsoleOutputCP(CP_UTF8);
@@ -52,6 +86,8 @@ void clear_screen() {
 
 folder_choice choose_folder(const std::string& title) {
   folder_choice choice;
+  // Answers piped in: nobody would see a dialog, so the console asks.
+  if (!is_console(STD_INPUT_HANDLE)) return choice;
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED |
                                              COINIT_DISABLE_OLE1DDE);
   IFileOpenDialog* dialog = nullptr;
@@ -86,7 +122,7 @@ folder_choice choose_folder(const std::string& title) {
         }
         item->Release();
       }
-    } else {
+    } else if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) {
       choice.result = folder_choice::cancelled;
     }
     dialog->Release();

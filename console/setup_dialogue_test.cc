@@ -1,7 +1,10 @@
 #include "console/setup_dialogue.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tests/test_support.h"
 
@@ -54,7 +57,7 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
                 " Ilyen tábla nincs...\n\x1b[2A" + "\x1b[K \x1b[33m\x1b[41m1. T" +
                 table_prompt + "\x1b[K \x1b[33m\x1b[41m2. T" + table_prompt +
                 auto_key_prompt);
-  EXPECT_EQ(state.hely, dir.path() + "/");
+  EXPECT_EQ(state.hely, dir.path() + platform_separator);
   EXPECT_EQ(state.plusz_kulcs, 2);
   EXPECT_EQ(state.plusz_kulcs_tables, (std::vector<std::string>{"tanulo", "tanulo"}));
   EXPECT_EQ(state.auto_kulcs, "i");
@@ -135,15 +138,18 @@ TEST(DatabaseDefinition, NoFolderChosenEndsThePassWithoutAScript) {
 }
 
 TEST(DatabaseDefinition, UnwritableFolderIsReportedWithItsPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "read-only folders: POSIX only";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   temp_dir dir;
   chmod(dir.path().c_str(), 0555);
   scripted_console c("db\n");
   conversion_state state;
-  EXPECT_EQ(database_definition(c.io, choosing(dir.path()), &state),
-            pass_result::abandoned);
+  EXPECT_EQ(database_definition(c.io, choosing(dir.path()), &state), pass_result::failed);
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + " Hiba: " +
                              dir.path() + "/db.sql nem hozható létre (Permission denied)\n");
+#endif
 }
 
 }  // namespace

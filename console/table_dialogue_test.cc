@@ -1,8 +1,11 @@
 #include "console/table_dialogue.h"
 
+#include "console/platform.h"
+
 #include <gtest/gtest.h>
 
 #include "script/inserts.h"
+#include "script/writer.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -123,6 +126,9 @@ TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
 }
 
 TEST(TableDefinition, ControlCharactersFromTheDataNeverReachTheTerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file names with control characters: POSIX only";
+#endif
   temp_dir dir;
   write_file(dir / "t\x1b]0;x\x07.txt", "a\x1b[2Jb\tc\xC2\x9B" "1m\n1\t2\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
@@ -162,7 +168,8 @@ TEST(TableDefinition, AnUndecodableFileEndsThePassAndKeepsTheEarlierScript) {
   write_file(dir / "a.txt", text + "Sz\xF5ke\n");
   testing::dialogue_run run = convert(dir, "0\ni\nn\n");
   EXPECT_EQ(run.output, t::banner() + t::setup({"a.txt"}, "") + " Hiba: " + dir.path() +
-                            "/a.txt, 22. sor: a bájtok nem érvényesek a(z) UTF-8 "
+                            platform_separator +
+                            "a.txt, 22. sor: a bájtok nem érvényesek a(z) UTF-8 "
                             "kódolásban\n" +
                             t::again_question());
   EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
@@ -182,30 +189,33 @@ std::string insert_rows(size_t rows, size_t width) {
   }
   write_file(dir / "t.txt", text);
   convert(dir, "0\ni\n0\nn\nn\n");
-  std::string script = read_file(dir / "db.sql");
+  std::string script = testing::read_bytes(dir / "db.sql");
   size_t start = script.find("INSERT");
   return script.substr(start, script.find("COMMIT;") - start);
 }
 
 TEST(TableDefinition, LongInsertsAreSplitAtOneMebibyte) {
-  // "INSERT INTO `t` (`v`) VALUES\n" is 29 bytes; rows of 996 bytes.
-  const size_t header = 29, row = 996;
+  // "INSERT INTO `t` (`v`) VALUES" and a line end; rows of 996 bytes and a
+  // line end.
+  const size_t eol = script_file::line_end().size();
+  const size_t header = 28 + eol, row = 995 + eol;
   const size_t fit = (insert_statement_limit - header) / row;  // 1052 rows
   ASSERT_LE(header + fit * row, insert_statement_limit);
 
-  std::string one = insert_rows(fit, row - 6);
+  std::string one = insert_rows(fit, row - 5 - eol);
   EXPECT_EQ(one.size(), header + fit * row);
   EXPECT_EQ(one.find("INSERT", 1), std::string::npos);
 
-  std::string two = insert_rows(fit + 1, row - 6);
+  std::string two = insert_rows(fit + 1, row - 5 - eol);
   size_t second = two.find("INSERT", 1);
   ASSERT_NE(second, std::string::npos);
   EXPECT_EQ(second, header + fit * row);
-  EXPECT_EQ(two.substr(second - 2, 2), ";\n");
-  EXPECT_EQ(two.substr(second), "INSERT INTO `t` (`v`) VALUES\n(\"" +
+  const std::string end(script_file::line_end());
+  EXPECT_EQ(two.substr(second - 1 - eol, 1 + eol), ";" + end);
+  EXPECT_EQ(two.substr(second), "INSERT INTO `t` (`v`) VALUES" + end + "(\"" +
                                     std::to_string(fit) +
-                                    std::string(row - 6 - std::to_string(fit).size(), 'x') +
-                                    "\");\n");
+                                    std::string(row - 5 - eol - std::to_string(fit).size(), 'x') +
+                                    "\");" + end);
 }
 
 }  // namespace

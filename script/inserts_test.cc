@@ -9,6 +9,22 @@ namespace {
 
 using testing::temp_dir;
 
+// The script's line end: LF, or CR LF on Windows.
+const std::string eol(script_file::line_end());
+
+// The text with each LF as the script's line end.
+std::string lines(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += eol;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // The INSERT statements written for the values of a one-column VARCHAR
 // table, generated key or not: the script without its closing line.
 std::string inserts_of(const std::vector<std::string>& values, bool generated_key = false) {
@@ -24,28 +40,29 @@ std::string inserts_of(const std::vector<std::string>& values, bool generated_ke
   for (const std::string& value : values) rows.record({value, "extra"}, 0);
   rows.finish();
   EXPECT_TRUE(fki.close(&err)) << err;
-  std::string script = testing::read_file(dir / "db.sql");
-  return script.substr(0, script.size() - std::string("COMMIT;\n").size());
+  std::string script = testing::read_bytes(dir / "db.sql");
+  return script.substr(0, script.size() - std::string("COMMIT;").size() - eol.size());
 }
 
 TEST(InsertWriter, RowsOfOneStatement) {
   EXPECT_EQ(inserts_of({"a", "", "\"\"", "x\"y"}),
-            "INSERT INTO `t` (`v`) VALUES\n(\"a\"),\n(NULL),\n(NULL),\n(\"x\\\"y\");\n");
+            lines("INSERT INTO `t` (`v`) VALUES\n(\"a\"),\n(NULL),\n(NULL),\n(\"x\\\"y\");\n"));
   EXPECT_EQ(inserts_of({"a", "b"}, true),
-            "INSERT INTO `t` (`k`,`v`) VALUES\n(1,\"a\"),\n(2,\"b\");\n");
+            lines("INSERT INTO `t` (`k`,`v`) VALUES\n(1,\"a\"),\n(2,\"b\");\n"));
   EXPECT_EQ(inserts_of({}), "");
 }
 
 TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
-  // "INSERT INTO `t` (`v`) VALUES\n" is 29 bytes; a row of a value of w
-  // bytes is w + 6 ("(\"", the value, "\")", "," or ";", LF).
-  const size_t header = 29;
+  // "INSERT INTO `t` (`v`) VALUES" and its line end; a row of a value of w
+  // bytes is w + 5 ("(\"", the value, "\")", "," or ";") and its line end.
+  const size_t header = 28 + eol.size();
   const size_t width = 994;
-  const size_t full_rows = (insert_statement_limit - header) / (width + 6) - 1;
+  const size_t row = width + 5 + eol.size();
+  const size_t full_rows = (insert_statement_limit - header) / row - 1;
   std::vector<std::string> values(full_rows, std::string(width, 'x'));
   // The last row fills the statement to the limit exactly.
-  size_t rest = insert_statement_limit - header - full_rows * (width + 6);
-  values.push_back(std::string(rest - 6, 'y'));
+  size_t rest = insert_statement_limit - header - full_rows * row;
+  values.push_back(std::string(rest - 5 - eol.size(), 'y'));
   std::string exact = inserts_of(values);
   EXPECT_EQ(exact.size(), insert_statement_limit);
   EXPECT_EQ(exact.find("INSERT", 1), std::string::npos);
@@ -55,9 +72,10 @@ TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
   std::string split = inserts_of(values);
   size_t second = split.find("INSERT", 1);
   ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(second, header + full_rows * (width + 6));
-  EXPECT_EQ(split.substr(second - 2, 2), ";\n");
-  EXPECT_EQ(split.substr(second), "INSERT INTO `t` (`v`) VALUES\n(\"" + values.back() + "\");\n");
+  EXPECT_EQ(second, header + full_rows * row);
+  EXPECT_EQ(split.substr(second - 1 - eol.size(), 1 + eol.size()), ";" + eol);
+  EXPECT_EQ(split.substr(second),
+            lines("INSERT INTO `t` (`v`) VALUES\n(\"" + values.back() + "\");\n"));
 }
 
 TEST(InsertWriter, CountsTheValuesThatDoNotFit) {

@@ -4,23 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/file.h"
 #include "util/text.h"
 
 namespace vornal {
-
-namespace {
-
-// Paths are UTF-8 text throughout the program.
-std::filesystem::path to_path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string to_text(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-}  // namespace
 
 bool valid_database_name(const std::string& name) {
   if (name.empty() || name.back() == ' ' || !is_valid_utf8(name)) return false;
@@ -30,6 +17,17 @@ bool valid_database_name(const std::string& name) {
     // beyond the Basic Multilingual Plane.
     if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F || byte >= 0xF0) return false;
   }
+#ifdef _WIN32
+  // Characters and device names a Windows file name cannot have: the
+  // script is named after the database.
+  if (name.find_first_of("<>:\"|?*") != std::string::npos) return false;
+  std::string device = upper_ascii(name.substr(0, name.find('.')));
+  for (const char* reserved : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
+                               "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2",
+                               "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"}) {
+    if (device == reserved) return false;
+  }
+#endif
   return visible(name) == name && code_point_count(name) <= 64;
 }
 

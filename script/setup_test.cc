@@ -1,7 +1,8 @@
 #include "script/setup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/test_support.h"
 
@@ -31,7 +32,7 @@ TEST(Sources, RegularTxtFilesSortedByName) {
                            "jegyzet.md", "db.sql"}) {
     write_file(dir / name, "x\n");
   }
-  mkdir((dir / "mappa.txt").c_str(), 0755);
+  std::filesystem::create_directory(dir / "mappa.txt");
   std::vector<std::string> names;
   std::string err;
   ASSERT_TRUE(list_sources(dir.path(), {"db.sql"}, &names, &err)) << err;
@@ -64,7 +65,7 @@ TEST(Sources, TxtInAnotherLetterCaseIsSetApartForAWarning) {
                            "db.TXT.sql"}) {
     write_file(dir / name, "x\n");
   }
-  mkdir((dir / "MAPPA.TXT").c_str(), 0755);
+  std::filesystem::create_directory(dir / "MAPPA.TXT");
   std::vector<std::string> names, other_case;
   std::string err;
   ASSERT_TRUE(list_sources(dir.path(), {"db.TXT.sql"}, &names, &err, &other_case)) << err;

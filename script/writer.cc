@@ -8,12 +8,15 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cwchar>
 #else
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "util/file.h"
 
 namespace vornal {
 
@@ -32,27 +35,11 @@ std::FILE* create_unique(const std::string& base, std::string* path,
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = base;
     for (int i = 0; i < 8; ++i) candidate += letters[random() % 36];
-#ifdef _WIN32
-    std::FILE* file = std::fopen(candidate.c_str(), "wbx");
+    std::FILE* file = create_new_file(candidate);
     if (file != nullptr) {
       *path = candidate;
       return file;
     }
-#else
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    0666);
-    if (fd >= 0) {
-      std::FILE* file = fdopen(fd, "wb");
-      if (file == nullptr) {
-        *error = errno;
-        ::close(fd);
-        ::unlink(candidate.c_str());
-        return nullptr;
-      }
-      *path = candidate;
-      return file;
-    }
-#endif
     if (errno != EEXIST) break;
   }
   *error = errno;
@@ -87,7 +74,27 @@ void watch_temporary_file(const std::string& path) {
   }
 }
 #else
-void watch_temporary_file(const std::string&) {}
+// The same on Windows: Ctrl+C, Ctrl+Break and a closed console window reach
+// a console control handler.
+wchar_t interrupted_file[4096];
+
+BOOL WINAPI remove_on_control(DWORD) {
+  if (interrupted_file[0] != L'\0') DeleteFileW(interrupted_file);
+  return FALSE;  // and the default handler ends the program
+}
+
+void watch_temporary_file(const std::string& path) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    SetConsoleCtrlHandler(remove_on_control, TRUE);
+  }
+  interrupted_file[0] = L'\0';
+  std::wstring wide = to_path(path).wstring();
+  if (wide.size() < sizeof interrupted_file / sizeof interrupted_file[0]) {
+    std::wmemcpy(interrupted_file, wide.c_str(), wide.size() + 1);
+  }
+}
 #endif
 
 }  // namespace
@@ -175,7 +182,7 @@ bool script_file::close(std::string* err) {
     return false;
   }
   std::error_code ec;
-  std::filesystem::rename(temporary_path_, path_, ec);
+  std::filesystem::rename(to_path(temporary_path_), to_path(path_), ec);
   if (ec) {
     *err = path_ + " nem írható (" + ec.message() + ")";
     discard();
@@ -193,7 +200,7 @@ void script_file::discard() {
     file_ = nullptr;
   }
   if (!temporary_path_.empty()) {
-    std::remove(temporary_path_.c_str());
+    remove_file(temporary_path_);
     temporary_path_.clear();
   }
   watch_temporary_file("");

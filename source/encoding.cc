@@ -19,6 +19,14 @@ namespace vornal {
 
 namespace {
 
+// The last line feed of the `size` bytes from `p`, or null.
+const void* last_line_feed(const char* p, size_t size) {
+  for (const char* q = p + size; q > p;) {
+    if (*--q == '\n') return q;
+  }
+  return nullptr;
+}
+
 // Charset names uchardet reports that ICU knows under another name.
 std::string icu_name(const std::string& encoding) {
   static const struct {
@@ -102,7 +110,7 @@ void charset_detector::feed(const char* data, size_t size) {
   constexpr size_t piece_size = 1 << 16;
   while (p < end) {
     size_t span = std::min(piece_size, static_cast<size_t>(end - p));
-    const void* last_lf = memrchr(p, '\n', span);
+    const void* last_lf = last_line_feed(p, span);
     if (last_lf == nullptr) last_lf = std::memchr(p + span, '\n', static_cast<size_t>(end - p) - span);
     if (last_lf == nullptr) break;
     const char* piece_end = static_cast<const char*>(last_lf) + 1;

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "source/reader.h"
+#include "util/file.h"
 
 #include "tests/test_support.h"
 
@@ -215,7 +216,7 @@ TEST(HungarianText, RealExamTablesInEveryHungarianCodePage) {
     if (!set.is_directory()) continue;
     for (const auto& file : std::filesystem::directory_iterator(set.path())) {
       SCOPED_TRACE(file.path().string());
-      std::string original = testing::read_file(file.path());
+      std::string original = testing::read_file(to_text(file.path()));
       std::string encoding;
       std::string expected = read_back(original, &encoding);
       std::optional<std::string> text =
@@ -224,7 +225,7 @@ TEST(HungarianText, RealExamTablesInEveryHungarianCodePage) {
       if (!text) {
         // Legacy tables are Windows text: read them as such for the copy.
         text = read_back(original);
-        std::string utf8 = testing::read_file(file.path());
+        std::string utf8 = testing::read_file(to_text(file.path()));
         UErrorCode status = U_ZERO_ERROR;
         std::string out(4 * utf8.size() + 16, '\0');
         int32_t n = ucnv_convert("UTF-8", encoding.c_str(), out.data(),

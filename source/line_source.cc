@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "source/raw_file.h"
+#include "util/file.h"
 
 namespace vornal {
 
@@ -135,7 +136,7 @@ bool line_source::open(const std::string& path, const std::string& encoding,
     }
     pivot_.resize(1 << 14);
   }
-  file_ = std::fopen(path.c_str(), "rb");
+  file_ = open_file(path, "rb");
   if (file_ == nullptr) {
     *err = unreadable_message(path, errno);
     return false;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/file.h"
+
 namespace vornal {
 
 std::string unreadable_message(const std::string& path, int error) {
@@ -11,7 +13,7 @@ std::string unreadable_message(const std::string& path, int error) {
 
 bool open_for_reading(const std::string& path, file_ptr* file,
                       std::string* err) {
-  file->reset(std::fopen(path.c_str(), "rb"));
+  file->reset(open_file(path, "rb"));
   if (!*file) {
     *err = unreadable_message(path, errno);
     return false;

@@ -1,10 +1,13 @@
 #include "tests/test_support.h"
 
 #include "console/pass.h"
+#include "util/file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,9 +16,12 @@
 #include <iterator>
 #include <regex>
 #include <stdexcept>
+#include <random>
 #include <thread>
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vornal::testing {
 
@@ -51,23 +57,34 @@ const std::string hungarian_latin2 =
     "B\xEDr\xF3 \xC1gnes\tMosonmagyar\xF3v\xE1r\n";
 
 temp_dir::temp_dir() {
+#ifdef _WIN32
+  std::random_device seed;
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    fs::path candidate =
+        fs::temp_directory_path() / ("vornal-test-" + std::to_string(seed() % 1000000000));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) path_ = to_text(candidate);
+  }
+  if (path_.empty()) throw std::runtime_error("temporary folder");
+#else
   std::string pattern = (fs::temp_directory_path() / "vornal-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = buffer.data();
+#endif
 }
 
 temp_dir::~temp_dir() {
   std::error_code ec;
   // Folders made read-only by a test must be writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec);
+  for (auto it = fs::recursive_directory_iterator(to_path(path_), ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all,
                                               fs::perm_options::add, ec);
   }
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
+  fs::permissions(to_path(path_), fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(to_path(path_), ec);
 }
 
 std::string temp_dir::operator/(const std::string& name) const {
@@ -75,30 +92,54 @@ std::string temp_dir::operator/(const std::string& name) const {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(to_path(path), std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(to_path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string read_file(const std::string& path) {
+  std::string bytes = read_bytes(path);
+#ifdef _WIN32
+  // Scripts end their lines with CR LF here: the tests compare their lines.
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".sql") == 0) {
+    std::string lines;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) lines += bytes[i];
+    }
+    return lines;
+  }
+#endif
+  return bytes;
 }
 
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(path, ec);
+  return fs::exists(to_path(path), ec);
 }
 
 std::vector<std::string> folder_entries(const std::string& path) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(to_path(path))) {
+    names.push_back(to_text(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+#ifdef _WIN32
+// The tests that run programs hold on POSIX systems only; under Windows the
+// end-to-end runs are driven from Linux (tests/windows_e2e.sh).
+process_result run_process(const std::vector<std::string>&, const std::string&,
+                           const std::string&, const std::map<std::string, std::string>&,
+                           const std::vector<std::string>&) {
+  throw std::runtime_error("run_process: POSIX only");
+}
+#else
 process_result run_process(const std::vector<std::string>& args,
                            const std::string& input,
                            const std::string& working_dir,
@@ -161,6 +202,7 @@ process_result run_process(const std::vector<std::string>& args,
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+#endif
 
 dialogue_run run_dialogue(const std::string& answers, const std::string& folder) {
   scripted_console c(answers);

@@ -31,8 +31,11 @@ class temp_dir {
 
 // Writes `bytes` to the file exactly.
 void write_file(const std::string& path, const std::string& bytes);
-// The file's bytes; empty when it cannot be read.
+// The file's bytes; empty when it cannot be read. A script (".sql") is
+// given with LF line ends on every platform, so that tests compare lines.
 std::string read_file(const std::string& path);
+// The file's bytes as they are, line ends included.
+std::string read_bytes(const std::string& path);
 bool file_exists(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> folder_entries(const std::string& path);

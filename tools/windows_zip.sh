@@ -1,0 +1,20 @@
+#!/bin/sh
+# Packs the Windows build into a zip: vornal.exe, OLVASSEL.txt (how to start
+# the tool and import its script) and the example data set.
+#   windows_zip.sh BUILD_FOLDER ZIP
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1
+zip_path=$2
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/vornal/examples"
+cp "$build/vornal.exe" "$stage/vornal/"
+# Windows text: CR LF line ends.
+sed 's/$/\r/' "$root/tools/OLVASSEL.txt" > "$stage/vornal/OLVASSEL.txt"
+cp -r "$root/examples/iskola" "$stage/vornal/examples/"
+mkdir -p "$(dirname "$zip_path")"
+rm -f "$zip_path"
+zip_abs=$(cd "$(dirname "$zip_path")" && pwd)/$(basename "$zip_path")
+(cd "$stage" && zip -q -r "$zip_abs" vornal)
+echo "$zip_path: $(du -k "$zip_path" | cut -f1) KiB, vornal.exe $(du -k "$build/vornal.exe" | cut -f1) KiB"
