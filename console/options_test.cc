@@ -33,7 +33,7 @@ TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
 // exit code; none of them starts the dialogue.
 TEST(Program, CommandLineOptions) {
 #ifdef _WIN32
-  GTEST_SKIP() << "runs the program: POSIX only (under Windows, tests/windows_e2e.sh)";
+  GTEST_SKIP() << "runs the program: POSIX only (under Windows, tests/windows_tests.sh)";
 #endif
   const std::string usage = usage_text();
   const struct {

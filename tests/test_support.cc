@@ -133,7 +133,7 @@ std::vector<std::string> folder_entries(const std::string& path) {
 
 #ifdef _WIN32
 // The tests that run programs hold on POSIX systems only; under Windows the
-// end-to-end runs are driven from Linux (tests/windows_e2e.sh).
+// end-to-end runs are driven from Linux (tests/windows_tests.sh).
 process_result run_process(const std::vector<std::string>&, const std::string&,
                            const std::string&, const std::map<std::string, std::string>&,
                            const std::vector<std::string>&) {
