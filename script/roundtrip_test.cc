@@ -17,10 +17,15 @@
 #include <unicode/utf8.h>
 
 #include "script/setup.h"
+#include "script/values.h"
 #include "script/writer.h"
 #include "tests/test_support.h"
 
 namespace vornal {
+
+// The value pairs of the comparison tests (script/comparison_test.cc).
+std::vector<std::tuple<column_type, std::string, std::string, bool>> comparison_pairs();
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -610,6 +615,25 @@ TEST_F(RoundTrip, AValueOverSixteenMebibytes) {
   auto rows = query("SELECT LENGTH(szoveg), LOCATE('X', szoveg) FROM packet.t ORDER BY 1 DESC");
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(17 << 20), "12346"}));
+}
+
+// The server is the judge of what is the same key: each pair of values,
+// written as the script writes them, in a primary key of their type.
+TEST_F(RoundTrip, ValuePairsAreTheSameKeyExactlyWhenMariaDBSaysSo) {
+  mariadb("DROP DATABASE IF EXISTS pairs; CREATE DATABASE pairs;");
+  for (const auto& [type, a, b, same] : comparison_pairs()) {
+    std::string column = type_text(type);
+    if (is_text(type.kind)) column += " COLLATE utf8mb4_hungarian_ci";
+    std::string sql = "SET NAMES utf8mb4; USE pairs; DROP TABLE IF EXISTS p; CREATE TABLE p (v " +
+                      column + ", PRIMARY KEY (v)) DEFAULT CHARSET=utf8mb4 "
+                      "COLLATE=utf8mb4_hungarian_ci; INSERT INTO p VALUES (" +
+                      render_value(type, a) + "); INSERT INTO p VALUES (" +
+                      render_value(type, b) + ");";
+    process_result run = mariadb(sql);
+    bool duplicate = run.output.find("ERROR 1062") != std::string::npos;
+    EXPECT_TRUE(duplicate || run.exit_code == 0) << run.output;
+    EXPECT_EQ(duplicate, same) << column << " \"" << a << "\" \"" << b << "\"";
+  }
 }
 
 }  // namespace

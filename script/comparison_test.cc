@@ -1,0 +1,102 @@
+#include "script/comparison.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+// Pairs of key values and whether MariaDB 10.11 calls them the same key;
+// the round-trip suite asks the server itself for every row.
+struct value_pair {
+  column_type type;
+  const char* a;
+  const char* b;
+  bool same;
+};
+
+const column_type text = varchar_type(20);
+
+const value_pair pairs[] = {
+    {text, "Kovács", "Kovacs", true},
+    {text, "alma", "ALMA", true},
+    {text, "alma", "alma ", true},
+    {text, "alma", " alma", false},
+    {text, "ö", "ő", true},
+    {text, "ü", "ű", true},
+    {text, "Ő", "ö", true},
+    {text, "o", "ö", false},
+    {text, "u", "ü", false},
+    {text, "ß", "ss", true},
+    {text, "fi", "ﬁ", true},
+    {text, "oe", "Œ", true},
+    {text, "ae", "æ", false},
+    {text, "a", "æ", false},
+    {text, "ǽ", "Æ", true},
+    {text, "o", "ø", false},
+    {text, "d", "đ", false},
+    {text, "ð", "đ", false},
+    {text, "l", "ł", false},
+    {text, "Ł", "ł", true},
+    {text, "t", "ŧ", false},
+    {text, "th", "þ", false},
+    {text, "ſ", "s", true},
+    {text, "ĳ", "ij", true},
+    {text, "l", "ŀ", false},
+    {text, "a b", "ab", false},
+    {text, "a  b", "a b", false},
+    {text, "a\tb", "ab", false},
+    {text, "x\t", "x", false},
+    {text, "Á", "a", true},
+    {text, "cs", "c", false},
+    {text, "-", "–", false},
+    {text, "😀", "😁", true},
+    {text, "😀", "a", false},
+    {text, "1", "١", true},
+    {int_type(3), "1", "01", true},
+    {int_type(3), "1", "001", true},
+    {int_type(3), "-0", "0", true},
+    {int_type(3), "12", "21", false},
+    {bigint_type(12), "000123456789", "123456789", true},
+    {plain_type(type_kind::BOOLEAN), "1", "01", true},
+    {plain_type(type_kind::BOOLEAN), "-1", "1", false},
+    {fractional_type(type_kind::FLOAT, 3, 2), "1,5", "1.50", true},
+    {fractional_type(type_kind::FLOAT, 3, 2), "1,5", "1,51", false},
+    {fractional_type(type_kind::DOUBLE, 9, 2), "0001234,5", "1234.50", true},
+    {fractional_type(type_kind::DECIMAL, 20, 2), "-0,00", "0", true},
+    {fractional_type(type_kind::DECIMAL, 20, 2), "12345678901234567,5", "12345678901234567.50",
+     true},
+    {plain_type(type_kind::DATE), "2023.5.1", "2023.05.01", true},
+    {plain_type(type_kind::DATE), "2023.05.01", "2023.05.02", false},
+    {plain_type(type_kind::TIME), "7:05", "07:05:00", true},
+    {plain_type(type_kind::TIME), "7:05", "7:05:01", false},
+};
+
+TEST(Comparison, KeysAreEqualExactlyWhenMariaDBCallsTheValuesEqual) {
+  comparison compare;
+  for (const value_pair& p : pairs) {
+    std::optional<std::string> a = compare.key(p.type, p.a);
+    std::optional<std::string> b = compare.key(p.type, p.b);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(*a == *b, p.same) << type_text(p.type) << " \"" << p.a << "\" \"" << p.b << "\"";
+  }
+}
+
+TEST(Comparison, NullValuesHaveNoKey) {
+  comparison compare;
+  EXPECT_FALSE(compare.key(text, ""));
+  EXPECT_FALSE(compare.key(int_type(2), "\"\""));
+  EXPECT_TRUE(compare.key(text, " "));
+}
+
+}  // namespace
+
+// For the round-trip suite, which asks the server about every pair.
+std::vector<std::tuple<column_type, std::string, std::string, bool>> comparison_pairs() {
+  std::vector<std::tuple<column_type, std::string, std::string, bool>> all;
+  for (const value_pair& p : pairs) all.emplace_back(p.type, p.a, p.b, p.same);
+  return all;
+}
+
+}  // namespace vornal
