@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/key_check.h"
 #include "script/keys.h"
 
 namespace vornal {
@@ -64,6 +65,14 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
            << type_text(table->tipus[0]) << ")" << color::reset << '\n';
   }
   for (const std::string& warning : key_warnings(*table, key)) write_warning(io, warning);
+  duplicate_keys duplicates;
+  std::string err;
+  if (!check_duplicate_keys(state.hely, *table, key, &duplicates, &err)) {
+    return write_error(io, err);
+  }
+  for (const std::string& warning : duplicate_warnings(*table, key, duplicates)) {
+    write_warning(io, warning);
+  }
   return pass_result::completed;
 }
 

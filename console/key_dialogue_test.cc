@@ -65,7 +65,10 @@ TEST(KeyDefinition, KeysAsAnswered) {
        "0\ni\n1\n",
        t::key_count_prompt() + t::automatic_key("az", "INT(2)") +
            " Figyelem: a(z) `az` kulcsmező 2 értéke 0, a MariaDB nem fogadja el az "
-           "AUTO_INCREMENT-et.\n",
+           "AUTO_INCREMENT-et.\n"
+           " Figyelem: a(z) `tabla` tábla kulcsa (`az`) ismétlődik: a(z) „0” kulcs a(z) 2. "
+           "és a(z) 4. sorban is szerepel; összesen 1 rekord ismétel egy korábbi kulcsot, a "
+           "MariaDB nem fogadja el a kulcsot.\n",
        pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(2) NOT NULL AUTO_INCREMENT;\n"},
       {"generated key field: no question", text_table, "1\ntabla\ni\nssz\n", "",
        pk + "(`ssz`);\nALTER TABLE `tabla`\nMODIFY `ssz` INT(1) NOT NULL AUTO_INCREMENT;\n"},

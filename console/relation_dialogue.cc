@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/key_check.h"
 #include "script/relations.h"
 
 namespace vornal {
@@ -82,6 +83,17 @@ pass_result relation_definition(console& io, conversion_state& state) {
     r.key = *key;
 
     for (const std::string& warning : relation_warnings(state.tables, r, state.relationships)) {
+      write_warning(io, warning);
+    }
+    orphan_values orphans;
+    std::string err;
+    const converted_table& child_table = state.tables[r.child];
+    const converted_table& parent_table = state.tables[r.parent];
+    if (!check_orphans(state.hely, child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
+      return write_error(io, err);
+    }
+    for (const std::string& warning :
+         orphan_warnings(child_table, r.foreign, parent_table, r.key, orphans)) {
       write_warning(io, warning);
     }
     state.relationships.insert(relation_id(r));

@@ -122,7 +122,10 @@ TEST(RelationDefinition, WarnsOfConstraintsMariaDBRefuses) {
             t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
                 key_prompt +
                 " Figyelem: a(z) `név` mező nem a(z) `osztaly` tábla elsődleges kulcsának "
-                "első mezője, a MariaDB nem fogadja el a kapcsolatot.\n" +
+                "első mezője, a MariaDB nem fogadja el a kapcsolatot.\n"
+                " Figyelem: a(z) `tanulo`.`név` → `osztaly`.`név` kapcsolatban a(z) „Kiss Éva” "
+                "érték (2. sor) nincs meg a(z) `osztaly` táblában; összesen 2 ilyen rekord van, a "
+                "MariaDB nem fogadja el a kapcsolatot.\n" +
                 more_prompt);
   relations_run kinds = relate("i\ntanulo\nnév\nosztaly\noszt\nn\n");
   EXPECT_EQ(kinds.output,

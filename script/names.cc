@@ -63,6 +63,7 @@ std::vector<std::string> name_warnings(const std::string& table,
     }
   }
   std::map<std::string, int> seen;
+  std::map<std::string, int> seen_ignoring_case;
   for (size_t i = 0; i < mezok.size(); ++i) {
     const std::string& name = mezok[i];
     if (name.empty()) {
@@ -81,6 +82,10 @@ std::vector<std::string> name_warnings(const std::string& table,
     if (++seen[name] == 2) {
       warnings.push_back("a(z) " + quote_identifier(name) +
                          " mezőnév többször szerepel a táblában" + refused);
+    } else if (seen[name] == 1 && ++seen_ignoring_case[lower_case(name)] == 2) {
+      warnings.push_back("a(z) " + quote_identifier(name) +
+                         " mezőnév a kis- és nagybetűktől eltekintve többször szerepel a "
+                         "táblában" + refused);
     }
   }
   if (mezok.size() > most_columns) {

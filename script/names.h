@@ -14,8 +14,9 @@ namespace vornal {
 // with a space or is longer than 64 characters, one that is not valid UTF-8
 // or holds a character beyond the Basic Multilingual Plane (an emoji), a
 // field name with a NUL, a table name already used by one of `earlier`, a
-// field name repeated in the table (warned once), and more fields than
-// InnoDB takes.
+// field name repeated in the table, or repeated when letter case is ignored
+// (each warned once; names that differ in accents are others), and more
+// fields than InnoDB takes.
 std::vector<std::string> name_warnings(const std::string& table,
                                        const std::vector<std::string>& mezok,
                                        const std::vector<converted_table>& earlier);

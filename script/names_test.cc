@@ -15,7 +15,15 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
     std::vector<std::string> mezok;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"good names", "tanulo", {"az", "név", "Név"}, {}},
+      {"good names: accents make other names", "tanulo", {"az", "név", "nev", "Az2"}, {}},
+      {"names that differ in letter case only", "t", {"Nev", "nev", "NEV", "ID", "id"},
+       {"a(z) `nev` mezőnév a kis- és nagybetűktől eltekintve többször szerepel a táblában" +
+            refused,
+        "a(z) `id` mezőnév a kis- és nagybetűktől eltekintve többször szerepel a táblában" +
+            refused}},
+      {"accented capitals too", "t", {"Év", "év"},
+       {"a(z) `év` mezőnév a kis- és nagybetűktől eltekintve többször szerepel a táblában" +
+            refused}},
       {"empty table name", "", {"x"}, {"a tábla neve üres" + refused}},
       {"table name ending with a space", "b ", {"x"},
        {"a(z) `b ` tábla neve szóközre végződik" + refused}},

@@ -7,13 +7,12 @@ namespace vornal {
 
 namespace {
 
-// Whether MariaDB takes the two types as the same storage when it matches a
-// foreign key with its key: the same kind, and for the fractional kinds the
-// same numbers too.
+// Whether MariaDB links a foreign key of type `a` to a key of type `b`:
+// the same kind, whatever the sizes (FLOAT(2,1) with FLOAT(3,2), INT(2) with
+// INT(5), VARCHAR(3) with VARCHAR(10)); INT with BIGINT or BOOLEAN, FLOAT
+// with DOUBLE do not link.
 bool same_storage(const column_type& a, const column_type& b) {
-  if (a.kind != b.kind) return false;
-  if (is_fractional(a.kind)) return a.precision == b.precision && a.scale == b.scale;
-  return true;
+  return a.kind == b.kind;
 }
 
 }  // namespace
@@ -62,7 +61,9 @@ std::vector<std::string> relation_warnings(const std::vector<converted_table>& t
   const converted_table& child = tables[r.child];
   const converted_table& parent = tables[r.parent];
   const std::string& key_name = parent.mezok[r.key];
-  if (parent.primary_key.empty() || parent.primary_key[0] != key_name) {
+  bool leads_an_index = (!parent.primary_key.empty() && parent.primary_key[0] == key_name) ||
+                        parent.indexed_fields.count(key_name) != 0;
+  if (!leads_an_index) {
     warnings.push_back("a(z) " + quote_identifier(key_name) + " mező nem a(z) " +
                        quote_identifier(parent.name) +
                        " tábla elsődleges kulcsának első mezője, a MariaDB nem fogadja "
@@ -96,6 +97,7 @@ std::vector<std::string> relation_statements(conversion_state& state, const rela
   std::string table = quote_identifier(referencing.name);
   std::string constraint = unique_name(field, &state.constraint_names);
   std::string index = unique_name(field, &referencing.index_names);
+  referencing.indexed_fields.insert(field);
   return {
       "ALTER TABLE " + table,
       "ADD CONSTRAINT " + quote_identifier(constraint) + " FOREIGN KEY (" +

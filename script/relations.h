@@ -30,8 +30,9 @@ std::string unique_name(const std::string& base, std::set<std::string>* used);
 
 // The warnings, without " Figyelem: ", for the relationship `r` between
 // `tables`, entered after the relationships `earlier` (in the form
-// `relation_id` gives): a key field that does not lead the referenced
-// table's primary key, fields of different storage, a foreign key field
+// `relation_id` gives): a key field that leads no index of the referenced
+// table (its primary key, or the key an earlier relationship added on it),
+// fields of kinds MariaDB does not link, a foreign key field
 // that cannot be indexed (a TEXT kind, or a VARCHAR over 768 characters),
 // and a relationship entered again.
 std::vector<std::string> relation_warnings(const std::vector<converted_table>& tables,
@@ -44,7 +45,8 @@ std::string relation_id(const relation& r);
 // The four script lines of the relationship: a constraint named after the
 // foreign key field, and an index of the same name on it, each made unique
 // (with _2, _3, ...) among the constraints of the script and the indexes
-// of the referencing table, which both take the names.
+// of the referencing table, which both take the names; the referencing
+// field then leads an index of its table.
 std::vector<std::string> relation_statements(conversion_state& state, const relation& r);
 
 }  // namespace vornal

@@ -37,6 +37,7 @@ struct converted_table {
   size_t first_overlong_line = 0;
   std::vector<std::string> primary_key;  // empty when it has none
   std::set<std::string> index_names;     // keys added by relationships
+  std::set<std::string> indexed_fields;  // the fields those keys are on
 };
 
 // The table name of a source file: its name up to the first ".".

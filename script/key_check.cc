@@ -1,0 +1,391 @@
+#include "script/key_check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <queue>
+#include <random>
+#include <tuple>
+
+#include "script/comparison.h"
+#include "source/reader.h"
+#include "util/file.h"
+#include "util/text.h"
+
+namespace vornal {
+
+namespace {
+
+uint64_t mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+// A 128-bit hash of the bytes: two 64-bit lanes of different seeds.
+void hash128(const std::string& bytes, uint64_t* high, uint64_t* low) {
+  uint64_t a = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  uint64_t b = 0xC2B2AE3D27D4EB4FULL + bytes.size();
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    a = mix(a ^ word);
+    b = mix(b + word * 0x9FB21C651E98DF25ULL);
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  *high = mix(a ^ tail ^ 0xFF51AFD7ED558CCDULL);
+  *low = mix(b + tail * 0xC4CEB9FE1A85EC53ULL);
+}
+
+struct file_closer {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+
+// Entries move between memory and the runs in blocks of this many.
+constexpr size_t block = 4096;
+
+// A sorted run read back a block at a time.
+struct run_reader {
+  std::unique_ptr<std::FILE, file_closer> file;
+  std::vector<key_entry> buffer;
+  size_t at = 0;
+  bool next(key_entry* entry) {
+    if (at == buffer.size()) {
+      buffer.resize(block);
+      size_t got = std::fread(buffer.data(), sizeof(key_entry), block, file.get());
+      buffer.resize(got);
+      at = 0;
+      if (got == 0) return false;
+    }
+    *entry = buffer[at++];
+    return true;
+  }
+};
+
+// The value of field `field` of a record: the ordinal number of a
+// generated key, or the record's own value.
+std::string_view field_value(const converted_table& table, size_t field,
+                             const std::vector<std::string_view>& values,
+                             const std::string& ordinal) {
+  if (table.generated_key) {
+    if (field == 0) return ordinal;
+    --field;
+  }
+  return field < values.size() ? values[field] : std::string_view();
+}
+
+// Reads the table's records and gives each one's line and values to
+// `visit`, with the ordinal number of the record for a generated key.
+class record_reader : public table_visitor {
+ public:
+  using callback = std::function<void(size_t line, const std::vector<std::string_view>& values,
+                                      const std::string& ordinal)>;
+  explicit record_reader(callback visit) : visit_(std::move(visit)) {}
+  void header(const std::vector<std::string_view>&) override { ordinal_ = 0; }
+  void record(const std::vector<std::string_view>& values, size_t line) override {
+    visit_(line, values, std::to_string(++ordinal_));
+  }
+
+ private:
+  callback visit_;
+  size_t ordinal_ = 0;
+};
+
+bool read_records(const std::string& hely, const converted_table& table,
+                  const record_reader::callback& visit, std::string* err) {
+  record_reader reader(visit);
+  return visit_source_table(hely + table.file, table.encoding, reader, err);
+}
+
+// The comparison key of the fields of one record, or nothing when one of
+// them is NULL. Each part is preceded by its length, so that parts never
+// run into each other.
+std::optional<std::string> record_key(comparison& compare, const converted_table& table,
+                                      const std::vector<size_t>& fields,
+                                      const std::vector<std::string_view>& values,
+                                      const std::string& ordinal) {
+  std::string key;
+  for (size_t field : fields) {
+    std::optional<std::string> part =
+        compare.key(table.tipus[field], field_value(table, field, values, ordinal));
+    if (!part) return std::nullopt;
+    uint32_t size = static_cast<uint32_t>(part->size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += *part;
+  }
+  return key;
+}
+
+size_t position_of(const converted_table& table, const std::string& field) {
+  return static_cast<size_t>(std::find(table.mezok.begin(), table.mezok.end(), field) -
+                             table.mezok.begin());
+}
+
+}  // namespace
+
+bool key_entry::operator<(const key_entry& other) const {
+  return std::tie(high, low, line) < std::tie(other.high, other.low, other.line);
+}
+
+key_sorter::key_sorter(size_t budget) : budget_(std::max<size_t>(budget, 1)) {}
+
+key_sorter::~key_sorter() {
+  for (const std::string& run : runs_) remove_file(run);
+}
+
+void key_sorter::add(const std::string& key, uint64_t line) {
+  key_entry entry;
+  hash128(key, &entry.high, &entry.low);
+  entry.line = line;
+  entries_.push_back(entry);
+  if (entries_.size() >= budget_ && error_.empty()) spill();
+}
+
+bool key_sorter::spill() {
+  std::sort(entries_.begin(), entries_.end());
+  std::random_device seed;
+  std::string base = to_text(std::filesystem::temp_directory_path()) + "/vornal-keys-";
+  std::FILE* file = nullptr;
+  std::string path;
+  for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
+    path = base + std::to_string(seed() % 1000000000);
+    file = create_new_file(path);
+    if (file == nullptr && errno != EEXIST) break;
+  }
+  if (file == nullptr) {
+    error_ = path + " nem hozható létre (" + std::strerror(errno) + ")";
+    return false;
+  }
+  runs_.push_back(path);
+  bool written = std::fwrite(entries_.data(), sizeof(key_entry), entries_.size(), file) ==
+                 entries_.size();
+  if (std::fclose(file) != 0) written = false;
+  if (!written) {
+    error_ = path + " nem írható (" + std::strerror(errno) + ")";
+    return false;
+  }
+  entries_.clear();
+  return true;
+}
+
+bool key_sorter::for_each(const std::function<void(const key_entry&)>& visit,
+                          std::string* err) {
+  if (!error_.empty()) {
+    *err = error_;
+    return false;
+  }
+  std::sort(entries_.begin(), entries_.end());
+  if (runs_.empty()) {
+    for (const key_entry& entry : entries_) visit(entry);
+    return true;
+  }
+  // A k-way merge of the runs and what is still in memory.
+  std::vector<run_reader> readers(runs_.size());
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    readers[i].file.reset(open_file(runs_[i], "rb"));
+    if (!readers[i].file) {
+      *err = runs_[i] + " nem olvasható (" + std::strerror(errno) + ")";
+      return false;
+    }
+  }
+  using head = std::pair<key_entry, size_t>;  // the entry and its source
+  auto later = [](const head& a, const head& b) { return b.first < a.first; };
+  std::priority_queue<head, std::vector<head>, decltype(later)> heads(later);
+  size_t memory = runs_.size();  // the source number of `entries_`
+  size_t at = 0;
+  key_entry entry;
+  for (size_t i = 0; i < readers.size(); ++i) {
+    if (readers[i].next(&entry)) heads.push({entry, i});
+  }
+  if (at < entries_.size()) heads.push({entries_[at++], memory});
+  while (!heads.empty()) {
+    auto [top, source] = heads.top();
+    heads.pop();
+    visit(top);
+    if (source == memory) {
+      if (at < entries_.size()) heads.push({entries_[at++], memory});
+    } else if (readers[source].next(&entry)) {
+      heads.push({entry, source});
+    }
+  }
+  return true;
+}
+
+bool check_duplicate_keys(const std::string& hely, const converted_table& table,
+                          const std::vector<std::string>& fields, duplicate_keys* found,
+                          std::string* err, size_t budget) {
+  *found = duplicate_keys();
+  if (fields.empty() || (table.generated_key && fields.size() == 1 && fields[0] == table.mezok[0])) {
+    return true;  // a generated key is unique by construction
+  }
+  std::vector<size_t> positions;
+  for (const std::string& field : fields) {
+    size_t position = position_of(table, field);
+    if (position >= table.mezok.size()) return true;
+    positions.push_back(position);
+  }
+  comparison compare;
+  key_sorter sorter(budget);
+  if (!read_records(hely, table,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        const std::string& ordinal) {
+                      std::optional<std::string> key =
+                          record_key(compare, table, positions, values, ordinal);
+                      if (key) sorter.add(*key, line);
+                    },
+                    err)) {
+    return false;
+  }
+  // Entries come by hash, then line: a group of equal hashes starts with
+  // its first record.
+  key_entry group, first_repeat;
+  bool in_group = false;
+  size_t repeats = 0, first_line = 0;
+  if (!sorter.for_each(
+          [&](const key_entry& entry) {
+            if (in_group && entry.same_key(group)) {
+              ++repeats;
+              if (first_repeat.line == 0 || entry.line < first_repeat.line) {
+                first_repeat = entry;
+                first_line = group.line;
+              }
+              return;
+            }
+            group = entry;
+            in_group = true;
+          },
+          err)) {
+    return false;
+  }
+  if (repeats == 0) return true;
+  // The second look: the two records must hold the same key.
+  std::optional<std::string> keys[2];
+  std::vector<std::string> value;
+  if (!read_records(hely, table,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        const std::string& ordinal) {
+                      if (line != first_line && line != first_repeat.line) return;
+                      keys[line == first_line ? 0 : 1] =
+                          record_key(compare, table, positions, values, ordinal);
+                      if (line == first_line) {
+                        for (size_t p : positions) {
+                          value.emplace_back(field_value(table, p, values, ordinal));
+                        }
+                      }
+                    },
+                    err)) {
+    return false;
+  }
+  if (!keys[0] || keys[0] != keys[1]) return true;
+  found->repeats = repeats;
+  found->value = value;
+  found->first_line = first_line;
+  found->second_line = first_repeat.line;
+  return true;
+}
+
+bool check_orphans(const std::string& hely, const converted_table& child, size_t foreign,
+                   const converted_table& parent, size_t key, orphan_values* found,
+                   std::string* err, size_t budget) {
+  *found = orphan_values();
+  const column_type& a = child.tipus[foreign];
+  const column_type& b = parent.tipus[key];
+  bool comparable = a.kind == b.kind || (is_text(a.kind) && is_text(b.kind));
+  if (!comparable) return true;
+  comparison compare;
+  key_sorter parents(budget / 2), children(budget / 2);
+  if (!read_records(hely, parent,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        const std::string& ordinal) {
+                      std::optional<std::string> k =
+                          compare.key(b, field_value(parent, key, values, ordinal));
+                      if (k) parents.add(*k, line);
+                    },
+                    err) ||
+      !read_records(hely, child,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        const std::string& ordinal) {
+                      std::optional<std::string> k =
+                          compare.key(a, field_value(child, foreign, values, ordinal));
+                      if (k) children.add(*k, line);
+                    },
+                    err)) {
+    return false;
+  }
+  // Both in hash order: the parents' hashes are gathered a block at a time
+  // and walked beside the children's.
+  std::vector<key_entry> parent_hashes;
+  if (!parents.for_each(
+          [&](const key_entry& entry) {
+            if (parent_hashes.empty() || !entry.same_key(parent_hashes.back())) {
+              parent_hashes.push_back(entry);
+            }
+          },
+          err)) {
+    return false;
+  }
+  // A child's value whose hash no parent has is certainly missing there.
+  size_t p = 0;
+  size_t first = 0;
+  if (!children.for_each(
+          [&](const key_entry& entry) {
+            while (p < parent_hashes.size() &&
+                   std::tie(parent_hashes[p].high, parent_hashes[p].low) <
+                       std::tie(entry.high, entry.low)) {
+              ++p;
+            }
+            if (p < parent_hashes.size() && parent_hashes[p].same_key(entry)) return;
+            ++found->count;
+            if (first == 0 || entry.line < first) first = entry.line;
+          },
+          err)) {
+    return false;
+  }
+  if (found->count == 0) return true;
+  found->line = first;
+  return read_records(hely, child,
+                      [&](size_t line, const std::vector<std::string_view>& values,
+                          const std::string& ordinal) {
+                        if (line == first) {
+                          found->value = std::string(field_value(child, foreign, values, ordinal));
+                        }
+                      },
+                      err);
+}
+
+std::vector<std::string> duplicate_warnings(const converted_table& table,
+                                            const std::vector<std::string>& fields,
+                                            const duplicate_keys& found) {
+  if (found.repeats == 0) return {};
+  std::string names, value;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    names += (i ? "," : "") + quote_identifier(fields[i]);
+    value += (i ? ", " : "") + found.value[i];
+  }
+  return {"a(z) " + quote_identifier(table.name) + " tábla kulcsa (" + names +
+          ") ismétlődik: a(z) „" + value + "” kulcs a(z) " + std::to_string(found.first_line) +
+          ". és a(z) " + std::to_string(found.second_line) + ". sorban is szerepel; összesen " +
+          std::to_string(found.repeats) +
+          " rekord ismétel egy korábbi kulcsot, a MariaDB nem fogadja el a kulcsot."};
+}
+
+std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
+                                         const converted_table& parent, size_t key,
+                                         const orphan_values& found) {
+  if (found.count == 0) return {};
+  return {"a(z) " + quote_identifier(child.name) + "." + quote_identifier(child.mezok[foreign]) +
+          " → " + quote_identifier(parent.name) + "." + quote_identifier(parent.mezok[key]) +
+          " kapcsolatban a(z) „" + found.value + "” érték (" + std::to_string(found.line) +
+          ". sor) nincs meg a(z) " + quote_identifier(parent.name) +
+          " táblában; összesen " + std::to_string(found.count) +
+          " ilyen rekord van, a MariaDB nem fogadja el a kapcsolatot."};
+}
+
+}  // namespace vornal

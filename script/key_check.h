@@ -1,0 +1,96 @@
+// What MariaDB would refuse in the data of a key: records that repeat an
+// earlier key (error 1062), and foreign key values without a parent (error
+// 1452). The check holds only hashes of comparison keys, in a fixed memory
+// budget; beyond it they are sorted into temporary files and merged, so a
+// table of any size is checked in bounded memory.
+#ifndef VORNAL_SCRIPT_KEY_CHECK_H
+#define VORNAL_SCRIPT_KEY_CHECK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "script/table.h"
+
+namespace vornal {
+
+// A comparison key's 128-bit hash and the line of its record.
+struct key_entry {
+  uint64_t high = 0, low = 0;
+  uint64_t line = 0;
+  bool same_key(const key_entry& other) const { return high == other.high && low == other.low; }
+  bool operator<(const key_entry& other) const;
+};
+
+// Collects entries and gives them back sorted by hash, then line. Keeps at
+// most `budget` entries in memory; the rest waits in sorted runs in
+// temporary files, removed when the object goes.
+class key_sorter {
+ public:
+  explicit key_sorter(size_t budget = size_t{1} << 20);
+  ~key_sorter();
+  key_sorter(const key_sorter&) = delete;
+  key_sorter& operator=(const key_sorter&) = delete;
+
+  void add(const std::string& key, uint64_t line);
+  // Calls `visit` with every entry in order. False, with the message, when
+  // a temporary file could not be written or read.
+  bool for_each(const std::function<void(const key_entry&)>& visit, std::string* err);
+  size_t runs() const { return runs_.size(); }
+
+ private:
+  bool spill();
+  size_t budget_;
+  std::vector<key_entry> entries_;
+  std::vector<std::string> runs_;
+  std::string error_;
+};
+
+// What the check of a primary key found: how many records repeat an
+// earlier key, and the first such: its key values (as in the file) and the
+// lines of the first two records with that key.
+struct duplicate_keys {
+  size_t repeats = 0;
+  std::vector<std::string> value;
+  size_t first_line = 0, second_line = 0;
+};
+
+// Reads the table's source file again and checks its key `fields`: two
+// records with the same key, as MariaDB compares them (see comparison),
+// are a duplicate; records with a NULL key field are left out (they are
+// warned of apart). The duplicate reported is confirmed on the records
+// themselves. A generated key has none.
+bool check_duplicate_keys(const std::string& hely, const converted_table& table,
+                          const std::vector<std::string>& fields, duplicate_keys* found,
+                          std::string* err, size_t budget = size_t{1} << 20);
+
+// What the check of a foreign key found: how many records have a value
+// that the referenced field does not hold, and the first such.
+struct orphan_values {
+  size_t count = 0;
+  std::string value;
+  size_t line = 0;
+};
+
+// Checks the foreign key field `foreign` of `child` against the field `key`
+// of `parent`: values (not NULL) that are not among the parent's, as
+// MariaDB compares them. Fields of different kinds are not compared (their
+// relationship is refused anyway).
+bool check_orphans(const std::string& hely, const converted_table& child, size_t foreign,
+                   const converted_table& parent, size_t key, orphan_values* found,
+                   std::string* err, size_t budget = size_t{1} << 20);
+
+// The warnings of a primary key's duplicates and of a relationship's
+// orphans, if there are any.
+std::vector<std::string> duplicate_warnings(const converted_table& table,
+                                            const std::vector<std::string>& fields,
+                                            const duplicate_keys& found);
+std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
+                                         const converted_table& parent, size_t key,
+                                         const orphan_values& found);
+
+}  // namespace vornal
+
+#endif  // VORNAL_SCRIPT_KEY_CHECK_H
