@@ -1,0 +1,148 @@
+#include "script/key_check.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::temp_dir;
+using testing::write_file;
+
+converted_table analysed(const temp_dir& dir, const std::string& file, const std::string& text) {
+  write_file(dir / file, text);
+  converted_table table;
+  std::string err;
+  EXPECT_TRUE(analyse_table(dir.path() + "/", file, &table, &err)) << err;
+  fit_row_size(&table.tipus);
+  return table;
+}
+
+TEST(DuplicateKeys, RecordsThatRepeatAnEarlierKeyAsMariaDBSeesIt) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> key;
+    size_t repeats;
+    size_t first_line, second_line;
+    std::vector<std::string> value;
+  } cases[] = {
+      {"no repeat", "a\n1\n2\n3\n", {"a"}, 0, 0, 0, {}},
+      {"1 and 01 are one number", "a\n1\n2\n01\n1\n", {"a"}, 2, 2, 4, {"1"}},
+      {"case and accents are one text", "nev\nalma\nKovács\nKOVACS\nkörte\n", {"nev"}, 1, 3, 4,
+       {"Kovács"}},
+      {"trailing spaces are ignored", "nev\tx\nalma \t1\nalma\t2\n", {"nev"}, 1, 2, 3,
+       {"alma "}},
+      {"o and ö are two letters", "nev\nor\nör\n", {"nev"}, 0, 0, 0, {}},
+      {"dates compare as days", "nap\n2023.5.1\n2023.05.01\n", {"nap"}, 1, 2, 3, {"2023.5.1"}},
+      {"a NULL key field is not compared", "a\tb\n1\t\n1\t\n", {"a", "b"}, 0, 0, 0, {}},
+      {"composite keys", "a\tb\n1\tx\n1\ty\n2\tx\n1\tX\n", {"a", "b"}, 1, 2, 5, {"1", "x"}},
+      {"the first repeat in file order", "a\n5\n7\n7\n5\n", {"a"}, 2, 3, 4, {"7"}},
+  };
+  for (const auto& c : cases) {
+    for (size_t budget : {size_t{1} << 20, size_t{1}, size_t{2}}) {
+      temp_dir dir;
+      converted_table table = analysed(dir, "t.txt", c.text);
+      duplicate_keys found;
+      std::string err;
+      ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, c.key, &found, &err, budget))
+          << err;
+      EXPECT_EQ(found.repeats, c.repeats) << c.name << ", budget " << budget;
+      EXPECT_EQ(found.first_line, c.first_line) << c.name;
+      EXPECT_EQ(found.second_line, c.second_line) << c.name;
+      EXPECT_EQ(found.value, c.value) << c.name;
+    }
+  }
+}
+
+TEST(DuplicateKeys, AGeneratedKeyIsUniqueAndItsRecordsAreChecked) {
+  temp_dir dir;
+  converted_table table = analysed(dir, "t.txt", "nev\nx\nx\n");
+  add_generated_key(&table, "az");
+  duplicate_keys found;
+  std::string err;
+  ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, {"az"}, &found, &err));
+  EXPECT_EQ(found.repeats, 0u);
+  ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, {"nev"}, &found, &err));
+  EXPECT_EQ(found.repeats, 1u);
+  EXPECT_EQ(found.value, std::vector<std::string>{"x"});
+}
+
+TEST(KeySorter, ManyRunsMergeInOrder) {
+  key_sorter sorter(7);
+  for (int i = 0; i < 100; ++i) sorter.add(std::to_string(i % 30), static_cast<uint64_t>(i + 2));
+  EXPECT_GT(sorter.runs(), 10u);
+  std::vector<key_entry> all;
+  std::string err;
+  ASSERT_TRUE(sorter.for_each([&](const key_entry& e) { all.push_back(e); }, &err)) << err;
+  ASSERT_EQ(all.size(), 100u);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  size_t groups = 1;
+  for (size_t i = 1; i < all.size(); ++i) groups += all[i].same_key(all[i - 1]) ? 0 : 1;
+  EXPECT_EQ(groups, 30u);
+}
+
+TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
+  const struct {
+    const char* name;
+    std::string parent, child;
+    size_t count, line;
+    std::string value;
+  } cases[] = {
+      {"every value has a parent", "k\n1\n2\n", "f\n1\n2\n2\n", 0, 0, ""},
+      {"NULL is no orphan", "k\n1\n", "f\tx\n1\ta\n\tb\n", 0, 0, ""},
+      {"numbers compare as numbers", "k\n1\n2\n", "f\n01\n3\n2\n3\n", 2, 3, "3"},
+      {"text by the collation", "k\nKovács\n", "f\nKOVACS\nKovacsné\n", 1, 3, "Kovacsné"},
+  };
+  for (const auto& c : cases) {
+    for (size_t budget : {size_t{1} << 20, size_t{2}}) {
+      temp_dir dir;
+      converted_table parent = analysed(dir, "p.txt", c.parent);
+      converted_table child = analysed(dir, "c.txt", c.child);
+      orphan_values found;
+      std::string err;
+      ASSERT_TRUE(check_orphans(dir.path() + "/", child, 0, parent, 0, &found, &err, budget))
+          << err;
+      EXPECT_EQ(found.count, c.count) << c.name;
+      EXPECT_EQ(found.line, c.line) << c.name;
+      EXPECT_EQ(found.value, c.value) << c.name;
+    }
+  }
+}
+
+TEST(Orphans, AGeneratedKeyHoldsTheRecordNumbers) {
+  temp_dir dir;
+  converted_table parent = analysed(dir, "p.txt", "nev\na\nb\nc\n");
+  add_generated_key(&parent, "az");
+  converted_table child = analysed(dir, "c.txt", "p\n1\n3\n4\n");
+  orphan_values found;
+  std::string err;
+  ASSERT_TRUE(check_orphans(dir.path() + "/", child, 0, parent, 0, &found, &err));
+  EXPECT_EQ(found.count, 1u);
+  EXPECT_EQ(found.value, "4");
+  EXPECT_EQ(found.line, 4u);
+}
+
+TEST(KeyCheckWarnings, NameTheValueTheLinesAndTheCount) {
+  converted_table table;
+  table.name = "t";
+  table.mezok = {"a", "b"};
+  EXPECT_EQ(duplicate_warnings(table, {"a", "b"}, duplicate_keys{3, {"1", "x"}, 2, 5}),
+            std::vector<std::string>{
+                "a(z) `t` tábla kulcsa (`a`,`b`) ismétlődik: a(z) „1, x” kulcs a(z) 2. és a(z) "
+                "5. sorban is szerepel; összesen 3 rekord ismétel egy korábbi kulcsot, a MariaDB "
+                "nem fogadja el a kulcsot."});
+  EXPECT_EQ(duplicate_warnings(table, {"a"}, duplicate_keys{}), std::vector<std::string>{});
+  converted_table parent;
+  parent.name = "p";
+  parent.mezok = {"k"};
+  EXPECT_EQ(orphan_warnings(table, 1, parent, 0, orphan_values{2, "x", 7}),
+            std::vector<std::string>{
+                "a(z) `t`.`b` → `p`.`k` kapcsolatban a(z) „x” érték (7. sor) nincs meg a(z) "
+                "`p` táblában; összesen 2 ilyen rekord van, a MariaDB nem fogadja el a "
+                "kapcsolatot."});
+}
+
+}  // namespace
+}  // namespace vornal

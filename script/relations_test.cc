@@ -27,7 +27,7 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
                {"ev", "szam"}),
       // 1: keyed on its first field
       table_of("osztaly", {"osztaly", "pont", "ev", "nagy", "szoveg"},
-               {varchar_type(4), fractional_type(type_kind::FLOAT, 3, 1), int_type(4),
+               {varchar_type(4), fractional_type(type_kind::FLOAT, 2, 1), int_type(4),
                 int_type(9), plain_type(type_kind::TEXT)},
                {"osztaly"}),
       // 2: no key
@@ -64,6 +64,9 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
        {"a(z) `szoveg` mező nem a(z) `hosszu` tábla elsődleges kulcsának első mezője" +
             refused,
         "a(z) `szoveg` mező TEXT típusú, nem lehet idegen kulcs" + refused}},
+      {"FLOAT(3,1) with FLOAT(2,1) of another size links", {0, 3, 1, 1},
+       {"a(z) `pont` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" +
+            refused}},
       {"the same relationship again", {0, 2, 1, 0},
        {"ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap."}},
   };
@@ -72,6 +75,17 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
     EXPECT_EQ(relation_warnings(tables, c.r, earlier), c.warnings) << c.name;
     earlier.insert(relation_id(c.r));
   }
+}
+
+TEST(RelationWarnings, AKeyAnEarlierRelationshipAddedIsAnIndex) {
+  conversion_state state;
+  state.tables = {table_of("a", {"x"}, {int_type(1)}, {"x"}),
+                  table_of("b", {"k", "ax"}, {int_type(1), int_type(1)}, {"k"}),
+                  table_of("c", {"bx"}, {int_type(1)}, {})};
+  const relation to_b_ax = {2, 0, 1, 1};
+  EXPECT_EQ(relation_warnings(state.tables, to_b_ax, {}).size(), 1u);
+  relation_statements(state, {1, 1, 0, 0});  // b.ax -> a.x adds a key on b.ax
+  EXPECT_EQ(relation_warnings(state.tables, to_b_ax, {}), std::vector<std::string>{});
 }
 
 TEST(RelationStatements, ConstraintAndIndexNamedAfterTheForeignKey) {

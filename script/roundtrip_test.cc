@@ -617,6 +617,83 @@ TEST_F(RoundTrip, AValueOverSixteenMebibytes) {
   EXPECT_EQ(rows[0], (std::vector<std::string>{std::to_string(17 << 20), "12346"}));
 }
 
+// Keys, relationships and names: the tool warns exactly when the import
+// fails, each kind of warning with its error, and the same folder without
+// the cause imports cleanly.
+TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string answers;  // after the database name and the folder
+    std::string warning;  // a piece of the one warning; "" for none
+    std::string error;    // the import's error; "" when it succeeds
+  } cases[] = {
+      {"1 and 01 in an INT key", {{"t.txt", "a\n1\n01\n"}}, "0\ni\n1\nn\nn\n", "ismétlődik",
+       "ERROR 1062"},
+      {"1 and 2 in an INT key", {{"t.txt", "a\n1\n2\n"}}, "0\ni\n1\nn\nn\n", "", ""},
+      {"Kovács and Kovacs in a text key", {{"t.txt", "nev\nKovács\nKovacs\n"}},
+       "0\ni\n1\nn\nn\n", "ismétlődik", "ERROR 1062"},
+      {"Kovács and Kovats in a text key", {{"t.txt", "nev\nKovács\nKovats\n"}},
+       "0\ni\n1\nn\nn\n", "", ""},
+      {"a composite key repeated", {{"t.txt", "a\tb\n1\tx\n1\tX\n"}},
+       "0\nn\n2\na\nb\nn\nn\n", "ismétlődik", "ERROR 1062"},
+      {"a composite key not repeated", {{"t.txt", "a\tb\n1\tx\n1\ty\n"}},
+       "0\nn\n2\na\nb\nn\nn\n", "", ""},
+      {"a foreign key value without a parent",
+       {{"p.txt", "k\n1\n2\n"}, {"c.txt", "f\n1\n3\n"}}, "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n",
+       "nincs meg", "ERROR 1452"},
+      {"every foreign key value with a parent",
+       {{"p.txt", "k\n1\n2\n"}, {"c.txt", "f\n1\n2\n"}}, "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n",
+       "", ""},
+      {"a NULL foreign key value", {{"p.txt", "k\n1\n"}, {"c.txt", "f\tx\n1\ta\n\tb\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "", ""},
+      {"Nev beside nev", {{"t.txt", "Nev\tnev\n1\t2\n"}}, "0\ni\n0\nn\nn\n",
+       "kis- és nagybetűktől eltekintve", "ERROR 1060"},
+      {"Nev beside név", {{"t.txt", "Nev\tnév\n1\t2\n"}}, "0\ni\n0\nn\nn\n", "", ""},
+      {"a generated key ID beside a field id", {{"t.txt", "id\n5\n"}}, "1\nt\ni\nID\nn\nn\n",
+       "kis- és nagybetűktől eltekintve", "ERROR 1060"},
+      {"a generated key az beside a field id", {{"t.txt", "id\n5\n"}}, "1\nt\ni\naz\nn\nn\n",
+       "", ""},
+      {"FLOAT(2,1) to FLOAT(3,2)", {{"p.txt", "k\n1,25\n1,5\n"}, {"c.txt", "f\n1,5\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "", ""},
+      {"INT to BIGINT", {{"p.txt", "k\n1234567890\n"}, {"c.txt", "f\n1\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "típusa különbözik", "ERROR 1005"},
+      {"INT to BOOLEAN", {{"p.txt", "k\n1\n0\n"}, {"c.txt", "f\n10\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "típusa különbözik", "ERROR 1005"},
+      {"a key field that leads no index", {{"p.txt", "k\tv\n1\tx\n"}, {"c.txt", "f\nx\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nv\nn\nn\n", "elsődleges kulcsának első mezője", "ERROR 1005"},
+      {"a key field an earlier relationship indexed",
+       {{"a.txt", "k\n1\n"}, {"b.txt", "k\tax\n1\t1\n"}, {"c.txt", "bx\n1\n"}},
+       "0\ni\n1\n1\n0\ni\nb\nax\na\nk\ni\nc\nbx\nb\nax\nn\nn\n", "", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    for (const auto& [name, text] : c.files) write_file(dir / name, text);
+    std::string database = "exact_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> warnings = warning_lines(run.output);
+    if (c.warning.empty()) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+    process_result import =
+        mariadb(testing::read_file(dir / (database + ".sql")), {"--show-warnings"});
+    if (c.error.empty()) {
+      EXPECT_EQ(import.exit_code, 0) << import.output;
+      EXPECT_EQ(import.output, "");
+    } else {
+      EXPECT_NE(import.exit_code, 0);
+      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
+    }
+  }
+}
+
 // The server is the judge of what is the same key: each pair of values,
 // written as the script writes them, in a primary key of their type.
 TEST_F(RoundTrip, ValuePairsAreTheSameKeyExactlyWhenMariaDBSaysSo) {
