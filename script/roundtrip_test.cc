@@ -576,8 +576,10 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
     if (c.warning.empty()) {
       EXPECT_EQ(warnings, std::vector<std::string>{});
     } else {
-      ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
-      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+      // The one expected (a long foreign key's value also has no parent).
+      EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+        return w.find(c.warning) != std::string::npos;
+      })) << testing::plain(run.output);
     }
     mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
     process_result import = mariadb(testing::read_file(dir / (database + ".sql")),
