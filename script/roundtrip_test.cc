@@ -455,7 +455,7 @@ void write_edge_cases(const temp_dir& dir) {
   // UTF-16, little-endian, with a byte-order mark: "név\tpont\nŐrs\t3\n".
   write_file(dir / "utf16.txt",
              std::string("\xFF\xFEn\0\xE9\0v\0\t\0p\0o\0n\0t\0\n\0P\x01r\0s\0\t\0" "3\0\n\0",
-                         34));
+                         32));
   write_file(dir / "win1250.txt",
              "c\xEDm\tdb\r\n\x84Sz\xF5ke\x94 \xE9s t\xE1rsai\x85\t3\r\n"
              "F\xFBz\xF6ld \xF6r\xF6m\t12\r\n");
