@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "script/values.h"
 
@@ -23,13 +24,38 @@ insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& t
       tipus_(tipus),
       insert_line_(std::move(insert_line)),
       generated_key_(generated_key),
-      misfits_(tipus.size()) {}
+      misfits_(tipus.size()),
+      ascending_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)) {}
+
+namespace {
+
+// The value of a number of at most 18 digits, with an optional minus;
+// nothing for any other text.
+std::optional<long long> small_integer(std::string_view value) {
+  bool negative = !value.empty() && value[0] == '-';
+  std::string_view digits = value.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  long long number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return negative ? -number : number;
+}
+
+}  // namespace
 
 // Writes the row straight into the script, after the line end of the row
 // before. Whether that row ends the statement (";" and a new INSERT
 // line) or not (",") is known once this row's length is.
 void insert_writer::record(const std::vector<std::string_view>& values, size_t) {
   ++ordinal_;
+  if (ascending_ && !values.empty() && !values[0].empty() && values[0] != filler_value) {
+    std::optional<long long> number = small_integer(values[0]);
+    ascending_ = number && (!have_last_ || *number > last_);
+    if (number) last_ = *number;
+    have_last_ = true;
+  }
   std::string_view end_of_line = script_file::line_end();
   size_t separator = open_statement_ ? 1 + end_of_line.size() : 0;
   size_t header = insert_line_.size() + end_of_line.size();

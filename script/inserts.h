@@ -48,6 +48,9 @@ class insert_writer : public table_visitor {
   const std::vector<misfit>& misfits() const { return misfits_; }
   // The bytes of the longest statement written, its line ends included.
   size_t longest_statement() const { return longest_statement_; }
+  // Whether the first field is INT or BIGINT and its values, NULL left
+  // out, are numbers that only grow: then no two are the same key.
+  bool first_field_ascending() const { return ascending_; }
 
  private:
   script_file& fki_;
@@ -58,6 +61,9 @@ class insert_writer : public table_visitor {
   size_t ordinal_ = 0;
   size_t statement_bytes_ = 0;
   size_t longest_statement_ = 0;
+  bool ascending_ = true;
+  bool have_last_ = false;
+  long long last_ = 0;
   bool open_statement_ = false;
 };
 

@@ -78,6 +78,35 @@ TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
             lines("INSERT INTO `t` (`v`) VALUES\n(\"" + values.back() + "\");\n"));
 }
 
+TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
+  const struct {
+    std::vector<std::string> values;
+    column_type type;
+    bool ascending;
+  } cases[] = {
+      {{"1", "2", "10"}, int_type(2), true},
+      {{"-5", "0", "7"}, int_type(2), true},
+      {{"1", "", "\"\"", "2"}, int_type(1), true},
+      {{"1", "3", "2"}, int_type(1), false},
+      {{"1", "1"}, int_type(1), false},
+      {{"01", "1"}, int_type(2), false},
+      {{"1", "x"}, int_type(1), false},
+      {{"1", "2"}, varchar_type(1), false},
+      {{"123456789012", "123456789013"}, bigint_type(12), true},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    script_file fki;
+    std::string err;
+    ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
+    std::vector<column_type> tipus = {c.type};
+    insert_writer rows(fki, tipus, insert_line("t", {"a"}), false);
+    for (const std::string& value : c.values) rows.record({value}, 0);
+    EXPECT_EQ(rows.first_field_ascending(), c.ascending) << ::testing::PrintToString(c.values);
+    fki.discard();
+  }
+}
+
 TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
   temp_dir dir;
   script_file fki;

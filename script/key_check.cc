@@ -72,10 +72,13 @@ struct run_reader {
 // The value of field `field` of a record: the ordinal number of a
 // generated key, or the record's own value.
 std::string_view field_value(const converted_table& table, size_t field,
-                             const std::vector<std::string_view>& values,
-                             const std::string& ordinal) {
+                             const std::vector<std::string_view>& values, size_t ordinal,
+                             std::string* number) {
   if (table.generated_key) {
-    if (field == 0) return ordinal;
+    if (field == 0) {
+      *number = std::to_string(ordinal);
+      return *number;
+    }
     --field;
   }
   return field < values.size() ? values[field] : std::string_view();
@@ -86,11 +89,11 @@ std::string_view field_value(const converted_table& table, size_t field,
 class record_reader : public table_visitor {
  public:
   using callback = std::function<void(size_t line, const std::vector<std::string_view>& values,
-                                      const std::string& ordinal)>;
+                                      size_t ordinal)>;
   explicit record_reader(callback visit) : visit_(std::move(visit)) {}
   void header(const std::vector<std::string_view>&) override { ordinal_ = 0; }
   void record(const std::vector<std::string_view>& values, size_t line) override {
-    visit_(line, values, std::to_string(++ordinal_));
+    visit_(line, values, ++ordinal_);
   }
 
  private:
@@ -110,11 +113,11 @@ bool read_records(const std::string& hely, const converted_table& table,
 std::optional<std::string> record_key(comparison& compare, const converted_table& table,
                                       const std::vector<size_t>& fields,
                                       const std::vector<std::string_view>& values,
-                                      const std::string& ordinal) {
-  std::string key;
+                                      size_t ordinal) {
+  std::string key, number;
   for (size_t field : fields) {
     std::optional<std::string> part =
-        compare.key(table.tipus[field], field_value(table, field, values, ordinal));
+        compare.key(table.tipus[field], field_value(table, field, values, ordinal, &number));
     if (!part) return std::nullopt;
     uint32_t size = static_cast<uint32_t>(part->size());
     key.append(reinterpret_cast<const char*>(&size), sizeof size);
@@ -130,10 +133,6 @@ size_t position_of(const converted_table& table, const std::string& field) {
 
 }  // namespace
 
-bool key_entry::operator<(const key_entry& other) const {
-  return std::tie(high, low, line) < std::tie(other.high, other.low, other.line);
-}
-
 key_sorter::key_sorter(size_t budget) : budget_(std::max<size_t>(budget, 1)) {}
 
 key_sorter::~key_sorter() {
@@ -142,8 +141,13 @@ key_sorter::~key_sorter() {
 
 void key_sorter::add(const std::string& key, uint64_t line) {
   key_entry entry;
-  hash128(key, &entry.high, &entry.low);
-  entry.line = line;
+  uint64_t low;
+  hash128(key, &entry.high, &low);
+  entry.low = static_cast<uint32_t>(low);
+  entry.line = static_cast<uint32_t>(line);
+  // Room for the whole budget at once: no copies while the table grows,
+  // and memory is touched only as entries come.
+  if (entries_.capacity() == 0) entries_.reserve(budget_);
   entries_.push_back(entry);
   if (entries_.size() >= budget_ && error_.empty()) spill();
 }
@@ -222,8 +226,9 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget) {
   *found = duplicate_keys();
-  if (fields.empty() || (table.generated_key && fields.size() == 1 && fields[0] == table.mezok[0])) {
-    return true;  // a generated key is unique by construction
+  bool first_field = fields.size() == 1 && !table.mezok.empty() && fields[0] == table.mezok[0];
+  if (fields.empty() || (first_field && (table.generated_key || table.first_field_ascending))) {
+    return true;  // unique by construction, or by order
   }
   std::vector<size_t> positions;
   for (const std::string& field : fields) {
@@ -235,7 +240,7 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   key_sorter sorter(budget);
   if (!read_records(hely, table,
                     [&](size_t line, const std::vector<std::string_view>& values,
-                        const std::string& ordinal) {
+                        size_t ordinal) {
                       std::optional<std::string> key =
                           record_key(compare, table, positions, values, ordinal);
                       if (key) sorter.add(*key, line);
@@ -270,13 +275,14 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   std::vector<std::string> value;
   if (!read_records(hely, table,
                     [&](size_t line, const std::vector<std::string_view>& values,
-                        const std::string& ordinal) {
+                        size_t ordinal) {
                       if (line != first_line && line != first_repeat.line) return;
                       keys[line == first_line ? 0 : 1] =
                           record_key(compare, table, positions, values, ordinal);
                       if (line == first_line) {
                         for (size_t p : positions) {
-                          value.emplace_back(field_value(table, p, values, ordinal));
+                          std::string number;
+                          value.emplace_back(field_value(table, p, values, ordinal, &number));
                         }
                       }
                     },
@@ -303,17 +309,19 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   key_sorter parents(budget / 2), children(budget / 2);
   if (!read_records(hely, parent,
                     [&](size_t line, const std::vector<std::string_view>& values,
-                        const std::string& ordinal) {
+                        size_t ordinal) {
+                      std::string number;
                       std::optional<std::string> k =
-                          compare.key(b, field_value(parent, key, values, ordinal));
+                          compare.key(b, field_value(parent, key, values, ordinal, &number));
                       if (k) parents.add(*k, line);
                     },
                     err) ||
       !read_records(hely, child,
                     [&](size_t line, const std::vector<std::string_view>& values,
-                        const std::string& ordinal) {
+                        size_t ordinal) {
+                      std::string number;
                       std::optional<std::string> k =
-                          compare.key(a, field_value(child, foreign, values, ordinal));
+                          compare.key(a, field_value(child, foreign, values, ordinal, &number));
                       if (k) children.add(*k, line);
                     },
                     err)) {
@@ -337,8 +345,8 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   if (!children.for_each(
           [&](const key_entry& entry) {
             while (p < parent_hashes.size() &&
-                   std::tie(parent_hashes[p].high, parent_hashes[p].low) <
-                       std::tie(entry.high, entry.low)) {
+                   (parent_hashes[p].high < entry.high ||
+                    (parent_hashes[p].high == entry.high && parent_hashes[p].low < entry.low))) {
               ++p;
             }
             if (p < parent_hashes.size() && parent_hashes[p].same_key(entry)) return;
@@ -352,9 +360,11 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   found->line = first;
   return read_records(hely, child,
                       [&](size_t line, const std::vector<std::string_view>& values,
-                          const std::string& ordinal) {
+                          size_t ordinal) {
                         if (line == first) {
-                          found->value = std::string(field_value(child, foreign, values, ordinal));
+                          std::string number;
+                          found->value =
+                              std::string(field_value(child, foreign, values, ordinal, &number));
                         }
                       },
                       err);

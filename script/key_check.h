@@ -16,12 +16,17 @@
 
 namespace vornal {
 
-// A comparison key's 128-bit hash and the line of its record.
+// A comparison key's 96-bit hash and the line of its record: 16 bytes.
 struct key_entry {
-  uint64_t high = 0, low = 0;
-  uint64_t line = 0;
+  uint64_t high = 0;
+  uint32_t low = 0;
+  uint32_t line = 0;
   bool same_key(const key_entry& other) const { return high == other.high && low == other.low; }
-  bool operator<(const key_entry& other) const;
+  bool operator<(const key_entry& other) const {
+    if (high != other.high) return high < other.high;
+    if (low != other.low) return low < other.low;
+    return line < other.line;
+  }
 };
 
 // Collects entries and gives them back sorted by hash, then line. Keeps at
@@ -61,7 +66,8 @@ struct duplicate_keys {
 // records with the same key, as MariaDB compares them (see comparison),
 // are a duplicate; records with a NULL key field are left out (they are
 // warned of apart). The duplicate reported is confirmed on the records
-// themselves. A generated key has none.
+// themselves. A generated key has none, and neither has a first field of
+// numbers that only grow (`first_field_ascending`).
 bool check_duplicate_keys(const std::string& hely, const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget = size_t{1} << 20);

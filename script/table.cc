@@ -191,6 +191,7 @@ bool write_table_block(script_file& fki, const std::string& hely,
   }
   *misfits = rows.misfits();
   table.longest_statement = rows.longest_statement();
+  table.first_field_ascending = table.records > 0 && rows.first_field_ascending();
   return true;
 }
 

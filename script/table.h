@@ -28,6 +28,9 @@ struct converted_table {
   bool generated_key = false;      // the first field is a generated key
   size_t records = 0;
   size_t longest_statement = 0;  // bytes of its longest INSERT statement
+  // The first field is INT or BIGINT with numbers that only grow (see
+  // insert_writer): it holds no key twice.
+  bool first_field_ascending = false;
   // Per field, how many values are NULL and how many are zero (0, 00, ...).
   std::vector<size_t> null_values;
   std::vector<size_t> zero_values;
