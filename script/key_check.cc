@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <queue>
-#include <random>
 #include <tuple>
 
 #include "script/comparison.h"
@@ -126,11 +125,6 @@ std::optional<std::string> record_key(comparison& compare, const converted_table
   return key;
 }
 
-size_t position_of(const converted_table& table, const std::string& field) {
-  return static_cast<size_t>(std::find(table.mezok.begin(), table.mezok.end(), field) -
-                             table.mezok.begin());
-}
-
 }  // namespace
 
 key_sorter::key_sorter(size_t budget) : budget_(std::max<size_t>(budget, 1)) {}
@@ -154,15 +148,9 @@ void key_sorter::add(const std::string& key, uint64_t line) {
 
 bool key_sorter::spill() {
   std::sort(entries_.begin(), entries_.end());
-  std::random_device seed;
-  std::string base = to_text(std::filesystem::temp_directory_path()) + "/vornal-keys-";
-  std::FILE* file = nullptr;
   std::string path;
-  for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
-    path = base + std::to_string(seed() % 1000000000);
-    file = create_new_file(path);
-    if (file == nullptr && errno != EEXIST) break;
-  }
+  std::FILE* file = create_unique_file(
+      to_text(std::filesystem::temp_directory_path()) + "/vornal-keys-", &path);
   if (file == nullptr) {
     error_ = path + " nem hozható létre (" + std::strerror(errno) + ")";
     return false;
@@ -232,7 +220,7 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   }
   std::vector<size_t> positions;
   for (const std::string& field : fields) {
-    size_t position = position_of(table, field);
+    size_t position = field_position(table, field);
     if (position >= table.mezok.size()) return true;
     positions.push_back(position);
   }

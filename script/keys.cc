@@ -4,15 +4,6 @@
 
 namespace vornal {
 
-namespace {
-
-size_t field_position(const converted_table& table, const std::string& field) {
-  return static_cast<size_t>(
-      std::find(table.mezok.begin(), table.mezok.end(), field) - table.mezok.begin());
-}
-
-}  // namespace
-
 size_t key_bytes(const column_type& type) {
   return type.kind == type_kind::VARCHAR ? 4 * type.length : in_page_bytes(type);
 }

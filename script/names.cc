@@ -8,17 +8,6 @@ namespace vornal {
 
 namespace {
 
-constexpr size_t longest_name = 64;
-
-// Whether the UTF-8 text holds a character beyond U+FFFF: its lead byte is
-// 0xF0 or above.
-bool beyond_bmp(const std::string& name) {
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0xF0) return true;
-  }
-  return false;
-}
-
 // The warnings every name shares: `what` is "tábla" or "mező".
 void character_warnings(const std::string& name, const std::string& shown,
                         const std::string& what, const std::string& refused,

@@ -15,12 +15,6 @@ bool same_storage(const column_type& a, const column_type& b) {
   return a.kind == b.kind;
 }
 
-}  // namespace
-
-namespace {
-
-constexpr size_t longest_name = 64;
-
 // The first `count` characters of the UTF-8 text.
 std::string first_characters(const std::string& text, size_t count) {
   size_t seen = 0;

@@ -10,13 +10,8 @@
 namespace vornal {
 
 bool valid_database_name(const std::string& name) {
-  if (name.empty() || name.back() == ' ' || !is_valid_utf8(name)) return false;
-  for (char c : name) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    // Separators, C0 controls and DEL; 0xF0 and above lead a character
-    // beyond the Basic Multilingual Plane.
-    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F || byte >= 0xF0) return false;
-  }
+  if (name.empty() || name.back() == ' ' || beyond_bmp(name)) return false;
+  if (name.find_first_of("/\\") != std::string::npos) return false;
 #ifdef _WIN32
   // Characters and device names a Windows file name cannot have: the
   // script is named after the database.
@@ -28,7 +23,8 @@ bool valid_database_name(const std::string& name) {
     if (device == reserved) return false;
   }
 #endif
-  return visible(name) == name && code_point_count(name) <= 64;
+  // Controls (C0, DEL, C1) and bytes that are not UTF-8 are shown apart.
+  return visible(name) == name && code_point_count(name) <= longest_name;
 }
 
 std::string file_name_of(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "script/table.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "source/reader.h"
@@ -94,6 +95,11 @@ class table_analysis : public table_visitor {
 };
 
 }  // namespace
+
+size_t field_position(const converted_table& table, const std::string& field) {
+  return static_cast<size_t>(std::find(table.mezok.begin(), table.mezok.end(), field) -
+                             table.mezok.begin());
+}
 
 std::string table_name_of(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));

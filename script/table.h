@@ -43,6 +43,14 @@ struct converted_table {
   std::set<std::string> indexed_fields;  // the fields those keys are on
 };
 
+// The position of the first field named `field`, or the field count when
+// there is none.
+size_t field_position(const converted_table& table, const std::string& field);
+
+// The most characters of a name MariaDB takes (a table, field, constraint
+// or index name).
+inline constexpr size_t longest_name = 64;
+
 // The table name of a source file: its name up to the first ".".
 std::string table_name_of(const std::string& file_name);
 

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -24,26 +23,6 @@ namespace {
 
 std::string reason(int error) {
   return std::strerror(error);
-}
-
-// Opens a new file that did not exist before, with a random suffix.
-std::FILE* create_unique(const std::string& base, std::string* path,
-                         int* error) {
-  std::random_device seed;
-  std::mt19937 random(seed());
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = base;
-    for (int i = 0; i < 8; ++i) candidate += letters[random() % 36];
-    std::FILE* file = create_new_file(candidate);
-    if (file != nullptr) {
-      *path = candidate;
-      return file;
-    }
-    if (errno != EEXIST) break;
-  }
-  *error = errno;
-  return nullptr;
 }
 
 #ifndef _WIN32
@@ -110,10 +89,9 @@ bool script_file::open(const std::string& hely, const std::string& database,
   // A hidden name that never contains ".txt", so it is never taken for a
   // source table.
   std::string base = hely + ".vornal-";
-  int error = 0;
-  file_ = create_unique(base, &temporary_path_, &error);
+  file_ = create_unique_file(base, &temporary_path_);
   if (file_ == nullptr) {
-    *err = path_ + " nem hozható létre (" + reason(error) + ")";
+    *err = path_ + " nem hozható létre (" + reason(errno) + ")";
     temporary_path_.clear();
     return false;
   }

@@ -1,6 +1,7 @@
 #include "util/file.h"
 
 #include <cerrno>
+#include <random>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -21,6 +22,19 @@ std::filesystem::path to_path(const std::string& text) {
 std::string to_text(const std::filesystem::path& path) {
   std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
+}
+
+std::FILE* create_unique_file(const std::string& base, std::string* path) {
+  std::random_device seed;
+  std::mt19937 random(seed());
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = base;
+    for (int i = 0; i < 8; ++i) *path += letters[random() % 36];
+    std::FILE* file = create_new_file(*path);
+    if (file != nullptr || errno != EEXIST) return file;
+  }
+  return nullptr;
 }
 
 #ifdef _WIN32

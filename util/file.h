@@ -20,6 +20,11 @@ std::FILE* open_file(const std::string& path, const char* mode);
 // nothing, with errno set (EEXIST when it exists), when it cannot.
 std::FILE* create_new_file(const std::string& path);
 
+// Creates a new file named `base` and eight random letters and digits, and
+// opens it for writing bytes; `*path` is its name (on failure, the last
+// name tried). Nothing, with errno set, when no such file can be made.
+std::FILE* create_unique_file(const std::string& base, std::string* path);
+
 // Removes the file; false when it cannot.
 bool remove_file(const std::string& path);
 

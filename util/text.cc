@@ -80,6 +80,14 @@ std::string visible(std::string_view text) {
   return out;
 }
 
+bool beyond_bmp(std::string_view text) {
+  // Their lead byte, and only theirs, is 0xF0 or above.
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0xF0) return true;
+  }
+  return false;
+}
+
 bool is_valid_utf8(std::string_view text) {
   const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
   int32_t length = static_cast<int32_t>(text.size());

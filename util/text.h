@@ -31,6 +31,10 @@ std::string upper_case(std::string_view text);
 // Other text is unchanged.
 std::string visible(std::string_view text);
 
+// Whether the UTF-8 text holds a character beyond the Basic Multilingual
+// Plane (U+10000 and above: emoji, for one), which MariaDB's names cannot.
+bool beyond_bmp(std::string_view text);
+
 // Whether the text is valid UTF-8 (no overlong forms, no surrogates).
 bool is_valid_utf8(std::string_view text);
 

@@ -31,6 +31,7 @@ TEST(Visible, ControlCharactersAndBadBytesAreShownNotSent) {
   for (const auto& c : cases) {
     EXPECT_EQ(visible(c.text), c.shown);
     EXPECT_EQ(is_valid_utf8(c.text), c.text.find("\xE9v") == std::string::npos);
+    EXPECT_EQ(beyond_bmp(c.text), c.text.find("😀") != std::string::npos);
   }
 }
 
