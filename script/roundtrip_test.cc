@@ -512,6 +512,47 @@ TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
 }
 
 
+// A folder converted with piped answers and its script imported: the
+// warnings must name the cause, and the server must refuse exactly then.
+struct judged_case {
+  const char* name;
+  std::map<std::string, std::string> files;
+  std::string answers;  // after the database name and the folder
+  std::string warning;  // a piece of the warning expected; "" for none
+  std::string error;    // a piece of the import's error; "" when it succeeds
+};
+
+// Runs the case into `database`. With `only_warning`, the expected warning
+// must be the only one; otherwise it must be among them.
+void judge(const judged_case& c, const std::string& database, bool only_warning) {
+  SCOPED_TRACE(c.name);
+  temp_dir dir;
+  for (const auto& [name, text] : c.files) write_file(dir / name, text);
+  process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  std::vector<std::string> warnings = warning_lines(run.output);
+  if (c.warning.empty()) {
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+  } else if (only_warning) {
+    ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+    EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+  } else {
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+      return w.find(c.warning) != std::string::npos;
+    })) << testing::plain(run.output);
+  }
+  mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  process_result import =
+      mariadb(testing::read_file(dir / (database + ".sql")), {"--show-warnings"});
+  if (c.error.empty()) {
+    EXPECT_EQ(import.exit_code, 0) << import.output;
+    EXPECT_EQ(import.output, "");
+  } else {
+    EXPECT_NE(import.exit_code, 0);
+    EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
+  }
+}
+
 // Input a careless user or an attacker might send: every refusal MariaDB
 // would make is warned ahead, or the script avoids it without changing a
 // value. The server judges each case.
@@ -526,13 +567,7 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
   };
   const std::string no_keys = "0\ni\n0\nn\nn\n";
   const std::string long64(64, 'p');
-  const struct {
-    const char* name;
-    std::map<std::string, std::string> files;
-    std::string answers;  // after the database name and the folder
-    std::string warning;  // a piece of the one warning expected; "" for none
-    std::string error;    // a piece of the import's error; "" when it succeeds
-  } cases[] = {
+  const judged_case cases[] = {
       {"33 VARCHAR(63) columns go to TEXT", {{"t.txt", row_of(33, std::string(63, 'v'))}},
        no_keys, "", ""},
       {"an emoji in a table name", {{"t😀.txt", "a\n1\n"}}, no_keys,
@@ -565,33 +600,9 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
        "0\ni\n1\n0\n0\ni\nb\n" + long64 + "\na\nk\ni\nc\n" + long64 + "\na\nk\nn\nn\n", "", ""},
   };
   int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    temp_dir dir;
-    for (const auto& [name, text] : c.files) write_file(dir / name, text);
-    std::string database = "hostile_" + std::to_string(++n);
-    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    std::vector<std::string> warnings = warning_lines(run.output);
-    if (c.warning.empty()) {
-      EXPECT_EQ(warnings, std::vector<std::string>{});
-    } else {
-      // The one expected (a long foreign key's value also has no parent).
-      EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
-        return w.find(c.warning) != std::string::npos;
-      })) << testing::plain(run.output);
-    }
-    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
-    process_result import = mariadb(testing::read_file(dir / (database + ".sql")),
-                                    {"--show-warnings"});
-    if (c.error.empty()) {
-      EXPECT_EQ(import.exit_code, 0) << import.output;
-      EXPECT_EQ(import.output, "");
-    } else {
-      EXPECT_NE(import.exit_code, 0);
-      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
-    }
-  }
+  // Some cases warn more than once (a long foreign key's value also has no
+  // parent): the one expected must be among the warnings.
+  for (const judged_case& c : cases) judge(c, "hostile_" + std::to_string(++n), false);
 }
 
 // A value over 16 MiB: LONGTEXT holds it, and the warning says what the
@@ -623,13 +634,7 @@ TEST_F(RoundTrip, AValueOverSixteenMebibytes) {
 // fails, each kind of warning with its error, and the same folder without
 // the cause imports cleanly.
 TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
-  const struct {
-    const char* name;
-    std::map<std::string, std::string> files;
-    std::string answers;  // after the database name and the folder
-    std::string warning;  // a piece of the one warning; "" for none
-    std::string error;    // the import's error; "" when it succeeds
-  } cases[] = {
+  const judged_case cases[] = {
       {"1 and 01 in an INT key", {{"t.txt", "a\n1\n01\n"}}, "0\ni\n1\nn\nn\n", "ismétlődik",
        "ERROR 1062"},
       {"1 and 2 in an INT key", {{"t.txt", "a\n1\n2\n"}}, "0\ni\n1\nn\nn\n", "", ""},
@@ -669,31 +674,7 @@ TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
        "0\ni\n1\n1\n0\ni\nb\nax\na\nk\ni\nc\nbx\nb\nax\nn\nn\n", "", ""},
   };
   int n = 0;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    temp_dir dir;
-    for (const auto& [name, text] : c.files) write_file(dir / name, text);
-    std::string database = "exact_" + std::to_string(++n);
-    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    std::vector<std::string> warnings = warning_lines(run.output);
-    if (c.warning.empty()) {
-      EXPECT_EQ(warnings, std::vector<std::string>{});
-    } else {
-      ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
-      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
-    }
-    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
-    process_result import =
-        mariadb(testing::read_file(dir / (database + ".sql")), {"--show-warnings"});
-    if (c.error.empty()) {
-      EXPECT_EQ(import.exit_code, 0) << import.output;
-      EXPECT_EQ(import.output, "");
-    } else {
-      EXPECT_NE(import.exit_code, 0);
-      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
-    }
-  }
+  for (const judged_case& c : cases) judge(c, "exact_" + std::to_string(++n), true);
 }
 
 // The server is the judge of what is the same key: each pair of values,
