@@ -254,21 +254,24 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
 
   // A single-byte answer is checked; so is none, or one ICU cannot read,
   // for a file that is not UTF-8.
-  bool single_byte = byte_classes(name).has_value();
+  if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return true;
+  std::optional<std::array<byte_class, 128>> detected = byte_classes(name);
+  bool single_byte = detected.has_value();
   bool unknown = name.empty() || !encoding_supported(name);
-  if (!check_single_byte || (!single_byte && !unknown) || (!name.empty() && is_utf8_name(name))) {
-    return true;
-  }
+  if (!single_byte && !unknown) return true;
 
   // One more reading: the C1 bytes, and the score of every candidate.
   std::vector<std::string> names = {"WINDOWS-1250", "ISO-8859-2", "IBM852"};
-  if (single_byte) names.insert(names.begin(), name);
   if (upper == "ISO-8859-1") names.push_back("WINDOWS-1252");
   std::vector<score_keeper> keepers;
   for (const std::string& candidate : names) {
     std::optional<std::array<byte_class, 128>> classes = byte_classes(candidate);
     if (!classes) classes.emplace().fill(byte_class::undefined);
     keepers.push_back(score_keeper{*classes, is_hungarian_page(candidate)});
+  }
+  if (single_byte) {
+    names.insert(names.begin(), name);
+    keepers.insert(keepers.begin(), score_keeper{*detected, is_hungarian_page(name)});
   }
   file_ptr file;
   if (!open_for_reading(path, &file, err)) return false;
@@ -277,10 +280,12 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
   bool c1_bytes = false, high_bytes = false;
   while (read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err) && got > 0) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.data());
-    c1_bytes = c1_bytes || std::any_of(p, p + got, [](unsigned char b) {
-                 return b >= 0x80 && b <= 0x9F;
-               });
-    high_bytes = high_bytes || std::any_of(p, p + got, [](unsigned char b) { return b >= 0x80; });
+    for (size_t i = 0; i < got && !c1_bytes; ++i) {
+      if (p[i] >= 0x80) {
+        high_bytes = true;
+        c1_bytes = p[i] <= 0x9F;
+      }
+    }
     for (score_keeper& keeper : keepers) keeper.add(p, got);
   }
   if (!err->empty()) return false;
