@@ -1,0 +1,135 @@
+#include "util/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vornal {
+namespace {
+
+// A run over `parts` numbered parts: each is "worked" into its square after
+// an uneven pause, so that later parts often finish first.
+struct counted_run {
+  counted_run(size_t parts, size_t threads, size_t slots)
+      : parts(parts), threads(threads), slots(slots) {}
+  size_t parts;
+  size_t threads;
+  size_t slots;
+  size_t budget = size_t{1} << 30;
+  size_t part_bytes = 1;
+  size_t stop_after = SIZE_MAX;  // consume says stop after this many
+
+  std::vector<size_t> input;   // per slot: the part's number
+  std::vector<size_t> output;  // per slot: its square
+  std::vector<size_t> seen;    // consumed, in order
+  size_t next = 0;
+  size_t most_in_flight = 0;
+  std::mutex lock;
+  std::set<std::thread::id> working_threads;
+  std::thread::id caller = std::this_thread::get_id();
+
+  void run() {
+    input.assign(slots, 0);
+    output.assign(slots, 0);
+    ordered_work steps;
+    steps.produce = [&](size_t slot, size_t* bytes) {
+      if (next == parts) return false;
+      input[slot] = next++;
+      *bytes = part_bytes;
+      most_in_flight = std::max(most_in_flight, next - seen.size());
+      return true;
+    };
+    steps.work = [&](size_t slot) {
+      std::this_thread::sleep_for(std::chrono::microseconds((input[slot] * 7919) % 300));
+      output[slot] = input[slot] * input[slot];
+      std::lock_guard<std::mutex> guard(lock);
+      working_threads.insert(std::this_thread::get_id());
+    };
+    steps.consume = [&](size_t slot) {
+      EXPECT_EQ(output[slot], input[slot] * input[slot]);
+      seen.push_back(input[slot]);
+      return seen.size() < stop_after;
+    };
+    run_in_order(steps, threads, slots, budget);
+  }
+};
+
+std::vector<size_t> numbers(size_t count) {
+  std::vector<size_t> all(count);
+  for (size_t i = 0; i < count; ++i) all[i] = i;
+  return all;
+}
+
+TEST(RunInOrder, ResultsComeBackInTheOrderOfTheParts) {
+  for (size_t threads : {1, 2, 3, 8}) {
+    counted_run r(300, threads, 2 * threads);
+    r.run();
+    EXPECT_EQ(r.seen, numbers(300)) << threads << " threads";
+    EXPECT_LE(r.most_in_flight, 2 * threads);
+    if (threads == 1) {
+      EXPECT_EQ(r.most_in_flight, 1u);
+      EXPECT_EQ(r.working_threads, std::set<std::thread::id>{r.caller});
+    } else {
+      EXPECT_EQ(r.working_threads.count(r.caller), 0u) << "the caller only reads and writes";
+    }
+  }
+}
+
+TEST(RunInOrder, ASinglePartIsWorkedOnByTheCaller) {
+  counted_run r(1, 4, 8);
+  r.run();
+  EXPECT_EQ(r.seen, numbers(1));
+  EXPECT_EQ(r.working_threads, std::set<std::thread::id>{r.caller});
+}
+
+TEST(RunInOrder, NoPartsAtAll) {
+  counted_run r(0, 4, 8);
+  r.run();
+  EXPECT_TRUE(r.seen.empty());
+}
+
+TEST(RunInOrder, TheByteBudgetBoundsThePartsInFlight) {
+  // Parts of 10 bytes against a budget of 25: a new part only while fewer
+  // than 25 bytes are out, so at most three at once.
+  counted_run r(100, 4, 16);
+  r.budget = 25;
+  r.part_bytes = 10;
+  r.run();
+  EXPECT_EQ(r.seen, numbers(100));
+  EXPECT_LE(r.most_in_flight, 3u);
+  // A part larger than the whole budget still goes, alone.
+  counted_run big(5, 2, 4);
+  big.budget = 25;
+  big.part_bytes = 100;
+  big.run();
+  EXPECT_EQ(big.seen, numbers(5));
+  EXPECT_EQ(big.most_in_flight, 1u);
+}
+
+TEST(RunInOrder, ConsumeCanStopTheRun) {
+  for (size_t threads : {1, 4}) {
+    counted_run r(1000, threads, 8);
+    r.stop_after = 10;
+    r.run();
+    EXPECT_EQ(r.seen, numbers(10)) << threads << " threads";
+    EXPECT_LE(r.next, 10 + 8u) << "no part is produced after the stop";
+  }
+}
+
+TEST(ThreadCount, SetForTheProcessAndBackToTheDefault) {
+  size_t machine = thread_count();
+  EXPECT_GE(machine, 1u);
+  set_thread_count(3);
+  EXPECT_EQ(thread_count(), 3u);
+  set_thread_count(0);
+  EXPECT_EQ(thread_count(), machine);
+}
+
+}  // namespace
+}  // namespace vornal
