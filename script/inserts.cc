@@ -1,6 +1,7 @@
 #include "script/inserts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -17,15 +18,6 @@ std::string insert_line(const std::string& table,
   }
   return "INSERT INTO " + quote_identifier(table) + " (" + columns + ") VALUES";
 }
-
-insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& tipus,
-                             std::string insert_line, bool generated_key)
-    : fki_(fki),
-      tipus_(tipus),
-      insert_line_(std::move(insert_line)),
-      generated_key_(generated_key),
-      misfits_(tipus.size()),
-      ascending_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)) {}
 
 namespace {
 
@@ -45,32 +37,39 @@ std::optional<long long> small_integer(std::string_view value) {
 
 }  // namespace
 
-// Writes the row straight into the script, after the line end of the row
-// before. Whether that row ends the statement (";" and a new INSERT
-// line) or not (",") is known once this row's length is.
-void insert_writer::record(const std::vector<std::string_view>& values, size_t) {
-  ++ordinal_;
-  if (ascending_ && !values.empty() && !values[0].empty() && values[0] != filler_value) {
+row_part::row_part(const std::vector<column_type>& tipus, bool generated_key)
+    : tipus_(tipus),
+      generated_key_(generated_key),
+      watch_order_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)),
+      misfits_(tipus.size()) {}
+
+void row_part::header(const std::vector<std::string_view>&) {
+  used_ = 0;
+  ends_.clear();
+  misfits_.assign(tipus_.size(), misfit());
+  any_first_value = false;
+  first_values_ascending = true;
+}
+
+void row_part::record(const std::vector<std::string_view>& values, size_t) {
+  if (watch_order_ && first_values_ascending && !values.empty() && !values[0].empty() &&
+      values[0] != filler_value) {
     std::optional<long long> number = small_integer(values[0]);
-    ascending_ = number && (!have_last_ || *number > last_);
-    if (number) last_ = *number;
-    have_last_ = true;
+    first_values_ascending = number && (!any_first_value || *number > last_number);
+    if (number) {
+      if (!any_first_value) first_number = *number;
+      last_number = *number;
+    }
+    any_first_value = true;
   }
   std::string_view end_of_line = script_file::line_end();
-  size_t separator = open_statement_ ? 1 + end_of_line.size() : 0;
-  size_t header = insert_line_.size() + end_of_line.size();
   size_t first = generated_key_ ? 1 : 0;
-  size_t room = separator + header + 32 + tipus_.size();
+  size_t room = 3 + end_of_line.size() + tipus_.size();
   for (size_t i = 0; i + first < tipus_.size(); ++i) room += render_room(values[i]);
-  char* start = fki_.reserve(room);
-  char* row = start + separator;
-  char* out = row;
-  *out++ = '(';
-  if (generated_key_) {
-    std::string number = std::to_string(ordinal_);
-    std::memcpy(out, number.data(), number.size());
-    out += number.size();
-  }
+  // The buffer only grows: it keeps its size from part to part.
+  if (text_.size() < used_ + room) text_.resize(std::max(2 * text_.size(), used_ + room));
+  char* out = text_.data() + used_;
+  if (!generated_key_) *out++ = '(';
   for (size_t i = 0, field = first; field < tipus_.size(); ++i, ++field) {
     if (field > 0) *out++ = ',';
     bool fits;
@@ -81,24 +80,96 @@ void insert_writer::record(const std::vector<std::string_view>& values, size_t) 
     }
   }
   *out++ = ')';
-  size_t row_size = static_cast<size_t>(out - row);
-  size_t bytes = row_size + 1 + end_of_line.size();
-  bool new_statement = !open_statement_ || statement_bytes_ + bytes > insert_statement_limit;
-  if (open_statement_) {
-    start[0] = new_statement ? ';' : ',';
-    std::memcpy(start + 1, end_of_line.data(), end_of_line.size());
+  ends_.push_back(static_cast<size_t>(out - text_.data()));
+  *out++ = ',';
+  std::memcpy(out, end_of_line.data(), end_of_line.size());
+  used_ = static_cast<size_t>(out - text_.data()) + end_of_line.size();
+}
+
+insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& tipus,
+                             std::string insert_line, bool generated_key)
+    : fki_(fki),
+      tipus_(tipus),
+      insert_line_(std::move(insert_line)),
+      generated_key_(generated_key),
+      misfits_(tipus.size()),
+      ascending_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)) {}
+
+table_visitor& insert_writer::part_visitor(size_t slot) {
+  // Made once per slot, and never moved: other threads may be at work on
+  // the other slots' parts.
+  if (parts_.size() <= slot) parts_.resize(slot + 1);
+  if (!parts_[slot]) parts_[slot] = std::make_unique<row_part>(tipus_, generated_key_);
+  return *parts_[slot];
+}
+
+void insert_writer::merge(size_t slot, size_t, size_t) {
+  write_part(*parts_[slot]);
+}
+
+void insert_writer::record(const std::vector<std::string_view>& values) {
+  row_part& part = static_cast<row_part&>(part_visitor(0));
+  part.header({});
+  part.record(values, 0);
+  write_part(part);
+}
+
+// Copies the part's rows in runs: the rows of one statement lie in the
+// part's text with the "," and line end between them already in place, so
+// only the start of a statement, of a part, or (with a generated key, its
+// number written here) of every row needs a word of its own.
+void insert_writer::write_part(const row_part& part) {
+  for (size_t i = 0; i < part.misfits().size(); ++i) {
+    const misfit& m = part.misfits()[i];
+    if (m.count == 0) continue;
+    if (misfits_[i].count == 0) misfits_[i].first = m.first;
+    misfits_[i].count += m.count;
   }
-  if (new_statement) {
-    std::memmove(row + header, row, row_size);
-    std::memcpy(row, insert_line_.data(), insert_line_.size());
-    std::memcpy(row + insert_line_.size(), end_of_line.data(), end_of_line.size());
-    out += header;
-    statement_bytes_ = header;
-    open_statement_ = true;
+  if (part.any_first_value) {
+    ascending_ = ascending_ && part.first_values_ascending &&
+                 (!have_last_ || part.first_number > last_);
+    last_ = part.last_number;
+    have_last_ = true;
   }
-  statement_bytes_ += bytes;
-  longest_statement_ = std::max(longest_statement_, statement_bytes_);
-  fki_.commit(out);
+  std::string_view end_of_line = script_file::line_end();
+  size_t header = insert_line_.size() + end_of_line.size();
+  const char* text = part.text();
+  size_t start = 0;  // of the row
+  size_t run = 0;    // where the rows not yet copied start
+  bool in_run = false;
+  for (size_t end : part.ends()) {
+    char number[24];
+    size_t digits = 0;
+    if (generated_key_) {
+      digits = static_cast<size_t>(std::to_chars(number, number + sizeof number, ++ordinal_).ptr -
+                                   number);
+    }
+    size_t row_size = (generated_key_ ? 1 + digits : 0) + (end - start);
+    size_t bytes = row_size + 1 + end_of_line.size();
+    bool new_statement = !open_statement_ || statement_bytes_ + bytes > insert_statement_limit;
+    if (!in_run || new_statement || generated_key_) {
+      if (in_run) fki_.write(std::string_view(text + run, start - run - 1 - end_of_line.size()));
+      if (open_statement_) {
+        fki_.write(new_statement ? ";" : ",");
+        fki_.end_line();
+      }
+      if (new_statement) {
+        fki_.write_line(insert_line_);
+        statement_bytes_ = header;
+        open_statement_ = true;
+      }
+      if (generated_key_) {
+        fki_.write("(");
+        fki_.write(std::string_view(number, digits));
+      }
+      run = start;
+      in_run = true;
+    }
+    statement_bytes_ += bytes;
+    longest_statement_ = std::max(longest_statement_, statement_bytes_);
+    start = end + 1 + end_of_line.size();
+  }
+  if (in_run) fki_.write(std::string_view(text + run, start - run - 1 - end_of_line.size()));
 }
 
 void insert_writer::finish() {

@@ -4,6 +4,7 @@
 #define VORNAL_SCRIPT_INSERTS_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,17 +31,59 @@ struct misfit {
   std::string first;
 };
 
-// Receives the records of a table and writes one row per record. With a
+// The rows of one part of a table, rendered apart from the script so that
+// parts can be rendered on several threads: every row "(" values ")" (with
+// a generated key, the text after the key: "," values ")"), followed by ","
+// and the script's line end.
+class row_part : public table_visitor {
+ public:
+  row_part(const std::vector<column_type>& tipus, bool generated_key);
+
+  // Starts a new part: the rows rendered before are dropped.
+  void header(const std::vector<std::string_view>&) override;
+  void record(const std::vector<std::string_view>& values, size_t line) override;
+
+  // The rendered rows: row i ends (before its "," and line end) at
+  // `ends[i]`; the next starts after them.
+  const char* text() const { return text_.data(); }
+  const std::vector<size_t>& ends() const { return ends_; }
+  // Per field, the values that do not fit its type.
+  const std::vector<misfit>& misfits() const { return misfits_; }
+
+  // What the first field's values tell of its order (see
+  // insert_writer::first_field_ascending), NULL left out: whether there
+  // were any, and whether each was a number greater than the one before;
+  // the first and the last.
+  bool any_first_value = false;
+  bool first_values_ascending = true;
+  long long first_number = 0, last_number = 0;
+
+ private:
+  const std::vector<column_type>& tipus_;
+  bool generated_key_;
+  bool watch_order_;
+  std::vector<char> text_;
+  size_t used_ = 0;
+  std::vector<size_t> ends_;
+  std::vector<misfit> misfits_;
+};
+
+// Writes the rows of a table into the script, one per record, from parts
+// rendered on any thread and merged in the order of the file. With a
 // generated key the first field is the record's ordinal number and the
 // record's values fill the fields after it; values beyond the fields are
 // not written.
-class insert_writer : public table_visitor {
+class insert_writer : public parted_visitor {
  public:
   insert_writer(script_file& fki, const std::vector<column_type>& tipus,
                 std::string insert_line, bool generated_key);
 
   void header(const std::vector<std::string_view>&) override {}
-  void record(const std::vector<std::string_view>& values, size_t line) override;
+  table_visitor& part_visitor(size_t slot) override;
+  void merge(size_t slot, size_t lines_before, size_t lines) override;
+
+  // Writes one record's row, on this thread.
+  void record(const std::vector<std::string_view>& values);
   // Ends the last statement, if any row was written.
   void finish();
 
@@ -53,10 +96,15 @@ class insert_writer : public table_visitor {
   bool first_field_ascending() const { return ascending_; }
 
  private:
+  // Appends the part's rows to the script, each statement ended where the
+  // next row would take it over `insert_statement_limit`.
+  void write_part(const row_part& part);
+
   script_file& fki_;
   const std::vector<column_type>& tipus_;
   std::string insert_line_;
   bool generated_key_;
+  std::vector<std::unique_ptr<row_part>> parts_;  // one per slot
   std::vector<misfit> misfits_;
   size_t ordinal_ = 0;
   size_t statement_bytes_ = 0;

@@ -37,7 +37,7 @@ std::string inserts_of(const std::vector<std::string>& values, bool generated_ke
   std::vector<std::string> mezok = {"v"};
   if (generated_key) mezok.insert(mezok.begin(), "k");
   insert_writer rows(fki, tipus, insert_line("t", mezok), generated_key);
-  for (const std::string& value : values) rows.record({value, "extra"}, 0);
+  for (const std::string& value : values) rows.record({value, "extra"});
   rows.finish();
   EXPECT_TRUE(fki.close(&err)) << err;
   std::string script = testing::read_bytes(dir / "db.sql");
@@ -101,7 +101,7 @@ TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
     ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
     std::vector<column_type> tipus = {c.type};
     insert_writer rows(fki, tipus, insert_line("t", {"a"}), false);
-    for (const std::string& value : c.values) rows.record({value}, 0);
+    for (const std::string& value : c.values) rows.record({value});
     EXPECT_EQ(rows.first_field_ascending(), c.ascending) << ::testing::PrintToString(c.values);
     fki.discard();
   }
@@ -116,7 +116,7 @@ TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
   insert_writer rows(fki, tipus, insert_line("t", {"a", "b"}), false);
   for (auto record : std::vector<std::vector<std::string_view>>{
            {"1", "2023.01.01"}, {"x", "2023.02.30"}, {"2", "ma"}, {"y", ""}}) {
-    rows.record(record, 0);
+    rows.record(record);
   }
   rows.finish();
   ASSERT_EQ(rows.misfits().size(), 2u);

@@ -66,32 +66,59 @@ size_t in_page_size(const std::vector<column_type>& tipus) {
   return total;
 }
 
-// Collects the header and the column types of a source file.
-class table_analysis : public table_visitor {
- public:
+// The column types of one part of a source file, and its records with more
+// values than fields.
+struct part_analysis : table_visitor {
   void header(const std::vector<std::string_view>& mezok) override {
-    mezok_.assign(mezok.begin(), mezok.end());
-    inference_ = std::make_unique<type_inference>(mezok.size());
+    fields = mezok.size();
+    inference = type_inference(fields);
     overlong_records = 0;
     first_overlong_line = 0;
   }
   void record(const std::vector<std::string_view>& values, size_t line) override {
-    inference_->observe(values);
-    for (size_t i = mezok_.size(); i < values.size(); ++i) {
+    inference.observe(values);
+    for (size_t i = fields; i < values.size(); ++i) {
       if (values[i].empty()) continue;
       if (overlong_records++ == 0) first_overlong_line = line;
       break;
     }
   }
-  std::vector<std::string>& mezok() { return mezok_; }
-  const type_inference& inference() const { return *inference_; }
-
+  size_t fields = 0;
+  type_inference inference{0};
   size_t overlong_records = 0;
   size_t first_overlong_line = 0;
+};
+
+// Collects the header and the column types of a source file, from its
+// parts.
+class table_analysis : public parted_visitor {
+ public:
+  void header(const std::vector<std::string_view>& mezok) override {
+    whole.header(mezok);
+    mezok_.assign(mezok.begin(), mezok.end());
+  }
+  table_visitor& part_visitor(size_t slot) override {
+    // Made once per slot, and never moved: other threads may be at work on
+    // the other slots' visitors.
+    if (parts_.size() <= slot) parts_.resize(slot + 1);
+    if (!parts_[slot]) parts_[slot] = std::make_unique<part_analysis>();
+    return *parts_[slot];
+  }
+  void merge(size_t slot, size_t lines_before, size_t) override {
+    const part_analysis& part = *parts_[slot];
+    whole.inference.merge(part.inference);
+    if (part.overlong_records > 0 && whole.overlong_records == 0) {
+      whole.first_overlong_line = lines_before + part.first_overlong_line;
+    }
+    whole.overlong_records += part.overlong_records;
+  }
+  std::vector<std::string>& mezok() { return mezok_; }
+
+  part_analysis whole;  // the parts merged
 
  private:
   std::vector<std::string> mezok_;
-  std::unique_ptr<type_inference> inference_;
+  std::vector<std::unique_ptr<part_analysis>> parts_;
 };
 
 }  // namespace
@@ -110,19 +137,22 @@ bool analyse_table(const std::string& hely, const std::string& file,
   table_analysis analysis;
   std::string encoding;
   std::string overridden;
-  if (!read_detected_table(hely + file, &encoding, analysis, err, &overridden)) return false;
+  if (!read_detected_table(hely + file, &encoding, analysis, default_reading(), err,
+                           &overridden)) {
+    return false;
+  }
   table->overridden_encoding = overridden;
   table->file = file;
   table->name = table_name_of(file);
   table->encoding = encoding;
   table->mezok = std::move(analysis.mezok());
-  table->tipus = analysis.inference().result();
-  table->records = analysis.inference().records();
-  table->overlong_records = analysis.overlong_records;
-  table->first_overlong_line = analysis.first_overlong_line;
+  table->tipus = analysis.whole.inference.result();
+  table->records = analysis.whole.inference.records();
+  table->overlong_records = analysis.whole.overlong_records;
+  table->first_overlong_line = analysis.whole.first_overlong_line;
   table->null_values.clear();
   table->zero_values.clear();
-  const std::vector<column_stats>& columns = analysis.inference().columns();
+  const std::vector<column_stats>& columns = analysis.whole.inference.columns();
   for (size_t i = 0; i < columns.size(); ++i) {
     table->null_values.push_back(columns[i].null_values);
     table->zero_values.push_back(columns[i].zero_values);
@@ -192,7 +222,9 @@ bool write_table_block(script_file& fki, const std::string& hely,
   insert_writer rows(fki, table.tipus, insert_line(table.name, table.mezok),
                      table.generated_key);
   if (table.records > 0) {
-    if (!visit_source_table(hely + table.file, table.encoding, rows, err)) return false;
+    if (!visit_table_parts(hely + table.file, table.encoding, rows, default_reading(), err)) {
+      return false;
+    }
     rows.finish();
   }
   *misfits = rows.misfits();

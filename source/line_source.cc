@@ -106,6 +106,19 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
+// Where the last whole line of the `size` bytes at `text` ends, just after
+// its line end; 0 when there is none. A CR at the very end may be the
+// first half of a CR LF and ends a line only at the end of the file.
+size_t after_last_line_end(const char* text, size_t size, bool end_of_file) {
+  for (size_t i = size; i > 0; --i) {
+    char c = text[i - 1];
+    if (c == '\n' || (c == '\r' && (i < size || end_of_file))) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string invalid_bytes_message(const std::string& path, size_t line,
                                   const std::string& encoding) {
   return path + ", " + std::to_string(line) +
@@ -113,8 +126,6 @@ std::string invalid_bytes_message(const std::string& path, size_t line,
          (encoding.empty() ? std::string("UTF-8") : encoding) +
          " kódolásban";
 }
-
-}  // namespace
 
 line_source::~line_source() {
   if (file_ != nullptr) std::fclose(file_);
@@ -124,6 +135,12 @@ line_source::~line_source() {
 
 bool line_source::open(const std::string& path, const std::string& encoding,
                        std::string* err) {
+  return open(path, encoding, chunk_size, err);
+}
+
+bool line_source::open(const std::string& path, const std::string& encoding,
+                       size_t read_size, std::string* err) {
+  read_size_ = std::max<size_t>(read_size, 8);
   path_ = path;
   encoding_ = encoding;
   if (!is_utf8_name(encoding)) {
@@ -136,12 +153,57 @@ bool line_source::open(const std::string& path, const std::string& encoding,
     }
     pivot_.resize(1 << 14);
   }
+  check_utf8_ = converter_ == nullptr;
   file_ = open_file(path, "rb");
   if (file_ == nullptr) {
     *err = unreadable_message(path, errno);
     return false;
   }
-  text_.resize(chunk_size);
+  text_.resize(read_size_);
+  return true;
+}
+
+void line_source::open_part(const text_part& part, const std::string& path,
+                            const std::string& encoding) {
+  part_ = &part;
+  path_ = path;
+  encoding_ = encoding;
+  check_utf8_ = is_utf8_name(encoding);
+  start_ = scanned_ = 0;
+  size_ = part.size;
+  end_of_file_ = true;
+  decode_error_ = part.decode_error;
+  at_start_ = part.first;
+}
+
+bool line_source::next_part(text_part* part, std::string* err) {
+  // One read for every part, more while no line ends in the text. `fill`
+  // keeps the text at the buffer's front.
+  size_t cut = 0;
+  while (cut == 0 && !end_of_file_ && !decode_error_) {
+    if (!fill(err)) return false;
+    cut = after_last_line_end(text_.data(), size_, end_of_file_);
+  }
+  // At the end, or before bytes that cannot be decoded, the part takes the
+  // rest: the last line, which may lack its line end.
+  if (end_of_file_ || decode_error_) cut = size_;
+  if (cut == 0 && !decode_error_) return false;
+  // The part takes the buffer; the lines after it move to the part's old
+  // buffer, which becomes this one.
+  part->text.swap(text_);
+  part->size = cut;
+  part->first = at_start_;
+  part->decode_error = decode_error_;
+  size_t rest = size_ - cut;
+  if (text_.size() < read_size_ + rest) text_.resize(read_size_ + rest);
+  std::memcpy(text_.data(), part->text.data() + cut, rest);
+  start_ = scanned_ = 0;
+  size_ = rest;
+  at_start_ = false;
+  if (decode_error_) {
+    decode_error_ = false;  // reported with the part
+    end_of_file_ = true;
+  }
   return true;
 }
 
@@ -151,7 +213,7 @@ void line_source::fail(std::string* err) {
 }
 
 bool line_source::drain(std::string* err) {
-  std::vector<char> buffer(chunk_size);
+  std::vector<char> buffer(read_size_);
   while (!end_of_file_) {
     size_t got = 0;
     if (!read_chunk(file_, path_, buffer.data(), buffer.size(), &got, err)) return false;
@@ -170,7 +232,7 @@ bool line_source::fill(std::string* err) {
   scanned_ -= start_;
   start_ = 0;
   size_ = keep;
-  if (text_.size() - size_ < chunk_size / 2) text_.resize(text_.size() * 2);
+  if (text_.size() - size_ < read_size_ / 2) text_.resize(text_.size() * 2);
   if (converter_ == nullptr) {
     size_t got = 0;
     if (!read_chunk(file_, path_, text_.data() + size_, text_.size() - size_,
@@ -182,7 +244,7 @@ bool line_source::fill(std::string* err) {
     end_of_file_ = got == 0;
     return true;
   }
-  raw_.resize(chunk_size / 4);
+  raw_.resize(std::max<size_t>(read_size_ / 4, 4));
   size_t got = 0;
   if (!read_chunk(file_, path_, raw_.data(), raw_.size(), &got, err)) {
     return false;
@@ -221,7 +283,7 @@ line_source::scan_stop line_source::scan(const unsigned char* begin,
                                          const unsigned char** at,
                                          const unsigned char* end) {
   const unsigned char* p = *at;
-  bool check = converter_ == nullptr;
+  bool check = check_utf8_;
   uint64_t carry = 0;  // the block before ended with a two-byte lead
   scan_stop stop = scan_stop::need_more;
   while (p < end) {
@@ -295,12 +357,12 @@ bool line_source::next(std::string* err) {
   for (;;) {
     if (at_start_ && size_ - start_ >= 3) {
       at_start_ = false;
-      if (std::memcmp(text_.data() + start_, "\xEF\xBB\xBF", 3) == 0) {
+      if (std::memcmp(data() + start_, "\xEF\xBB\xBF", 3) == 0) {
         start_ += 3;
         scanned_ = start_;
       }
     }
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(text_.data());
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(data());
     const unsigned char* begin = base + start_;
     const unsigned char* p = base + scanned_;
     const unsigned char* end = base + size_;
@@ -328,7 +390,7 @@ bool line_source::next(std::string* err) {
       }
       if (start_ == size_) return false;
       // The last line, without a line end.
-      line_ = std::string_view(text_.data() + start_, size_ - start_);
+      line_ = std::string_view(data() + start_, size_ - start_);
       start_ = scanned_ = size_;
       ++number_;
       return true;

@@ -17,6 +17,20 @@ struct UConverter;
 
 namespace vornal {
 
+// A piece of a source file's text decoded to UTF-8, made of whole lines:
+// it ends just after a line end, or at the end of the file.
+struct text_part {
+  std::vector<char> text;  // the piece is the first `size` bytes
+  size_t size = 0;
+  bool first = false;         // the file's start: a byte-order mark may open it
+  bool decode_error = false;  // the bytes after the piece could not be decoded
+};
+
+// "<path>, <line>. sor: a bájtok nem érvényesek a(z) <encoding> kódolásban",
+// the message of bytes that are not valid in the encoding (empty: UTF-8).
+std::string invalid_bytes_message(const std::string& path, size_t line,
+                                  const std::string& encoding);
+
 // The lines of a source file decoded to UTF-8, one at a time, read in
 // bounded memory: a buffer of about a mebibyte, or of the longest line.
 class line_source {
@@ -30,6 +44,15 @@ class line_source {
   // encoding or an unreadable file is an error.
   bool open(const std::string& path, const std::string& encoding,
             std::string* err);
+  // The same, reading `read_size` bytes at a time (the size of a part).
+  bool open(const std::string& path, const std::string& encoding, size_t read_size,
+            std::string* err);
+  // Reads the lines of `part`, a piece of the file at `path` read in
+  // `encoding`, instead of a file: `next` then gives its lines, numbered
+  // from 1, and stops at its end (or at the bytes it could not decode).
+  // The part must outlive the reading.
+  void open_part(const text_part& part, const std::string& path,
+                 const std::string& encoding);
   // Moves to the next line. False at the end of the file, and on an error
   // (bytes not valid in the encoding, a read error), which fills `*err`.
   bool next(std::string* err);
@@ -39,6 +62,9 @@ class line_source {
   const std::vector<uint32_t>& tabs() const { return tabs_; }
   // The 1-based number of the current line.
   size_t number() const { return number_; }
+  // The file's path and the encoding it is read in (empty: UTF-8).
+  const std::string& path() const { return path_; }
+  const std::string& encoding() const { return encoding_; }
 
   // Hands every byte read to `detector` as well (files read as UTF-8).
   void watch(charset_detector* detector) { detector_ = detector; }
@@ -49,6 +75,12 @@ class line_source {
   // Reads the rest of the file for the watching detector only.
   bool drain(std::string* err);
 
+  // Moves the next piece of whole lines, of about the read size (more for a
+  // longer line), into `*part`, whose buffer is reused; the lines after it
+  // stay for the next call. False at the end of the file, and on a read
+  // error, which fills `*err`. Not to be mixed with `next`.
+  bool next_part(text_part* part, std::string* err);
+
  private:
   enum class scan_stop { line_end, need_more, bad_bytes };
   // Scans the line that starts at `begin` from `*at` on, collecting its
@@ -58,6 +90,12 @@ class line_source {
                  const unsigned char* end);
   bool fill(std::string* err);
   void fail(std::string* err);
+  // Where the text is: the buffer, or the part being read.
+  const char* data() const { return part_ != nullptr ? part_->text.data() : text_.data(); }
+
+  const text_part* part_ = nullptr;
+  size_t read_size_ = 0;
+  bool check_utf8_ = true;  // the text is read as UTF-8: its bytes are checked
 
   std::FILE* file_ = nullptr;
   UConverter* converter_ = nullptr;

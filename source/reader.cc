@@ -3,6 +3,11 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <atomic>
+
+#include "source/raw_file.h"
+#include "util/parallel.h"
+
 namespace vornal {
 
 namespace {
@@ -71,62 +76,197 @@ bool is_blank_line(std::string_view line) {
 }
 
 
-bool visit_source_table(const std::string& path, const std::string& encoding,
-                        table_visitor& visitor, std::string* err) {
-  line_source lines;
-  if (!lines.open(path, encoding, err)) return false;
-  return visit_source_table(lines, visitor, err);
+namespace {
+
+std::atomic<size_t> part_size_set{0};
+
+// The values of the current line of `lines`: the line trimmed, cut at its
+// tabs. Tabs are never trimmed: every tab of the line is inside the trimmed
+// text. False for a line of nothing but white space.
+bool split_line(const line_source& lines, std::vector<std::string_view>* values) {
+  std::string_view line = lines.line();
+  std::string_view trimmed = trim_line(line);
+  values->clear();
+  size_t begin = static_cast<size_t>(trimmed.data() - line.data());
+  size_t end = begin + trimmed.size();
+  for (uint32_t tab : lines.tabs()) {
+    values->push_back(line.substr(begin, tab - begin));
+    begin = tab + 1;
+  }
+  values->push_back(line.substr(begin, end - begin));
+  return !trimmed.empty() && !is_blank_line(trimmed);
 }
 
-bool visit_source_table(line_source& lines, table_visitor& visitor,
-                        std::string* err) {
-  err->clear();
+// One part of the file and what reading its lines found.
+struct part_slot {
+  text_part text;
+  table_visitor* visitor = nullptr;
+  size_t lines = 0;       // the lines of the part
+  bool failed = false;    // it stopped at bytes not valid in the encoding
+  size_t bad_line = 0;    // the line of those bytes, from the part's start
+  bool non_ascii = false;
   std::vector<std::string_view> values;
-  size_t field_count = 0;
-  bool have_header = false;
-  while (lines.next(err)) {
-    std::string_view line = lines.line();
-    std::string_view trimmed = trim_line(line);
-    if (have_header && (trimmed.empty() || is_blank_line(trimmed))) continue;
-    // Tabs are never trimmed: every tab of the line is inside `trimmed`.
-    values.clear();
-    size_t begin = static_cast<size_t>(trimmed.data() - line.data());
-    size_t end = begin + trimmed.size();
-    for (uint32_t tab : lines.tabs()) {
-      values.push_back(line.substr(begin, tab - begin));
-      begin = tab + 1;
-    }
-    values.push_back(line.substr(begin, end - begin));
-    if (!have_header) {
-      have_header = true;
-      field_count = values.size();
-      visitor.header(values);
-      continue;
-    }
-    while (values.size() < field_count) values.push_back(filler_value);
-    visitor.record(values, lines.number());
+};
+
+// Feeds the records of the part in `slot` to its visitor; the header, the
+// file's first line, is skipped.
+void visit_part(part_slot& slot, const std::string& path, const std::string& encoding,
+                const std::vector<std::string_view>& header) {
+  line_source lines;
+  lines.open_part(slot.text, path, encoding);
+  slot.visitor->header(header);
+  std::string err;
+  while (lines.next(&err)) {
+    if (slot.text.first && lines.number() == 1) continue;
+    if (!split_line(lines, &slot.values)) continue;
+    while (slot.values.size() < header.size()) slot.values.push_back(filler_value);
+    slot.visitor->record(slot.values, lines.number());
   }
-  if (!err->empty()) return false;
+  slot.lines = lines.number();
+  slot.failed = !err.empty();
+  slot.bad_line = lines.number() + 1;
+  slot.non_ascii = lines.non_ascii();
+}
+
+}  // namespace
+
+reading_options default_reading() {
+  size_t part_size = part_size_set.load();
+  return {thread_count(), part_size != 0 ? part_size : chunk_size};
+}
+
+void set_part_size(size_t bytes) {
+  part_size_set.store(bytes);
+}
+
+bool visit_table_parts(line_source& lines, parted_visitor& visitor,
+                       const reading_options& options, std::string* err,
+                       part_reading* reading) {
+  err->clear();
+  std::vector<part_slot> slots(options.threads <= 1 ? 1 : 2 * options.threads);
+  // The header's names, kept for the parts' visitors.
+  std::vector<std::string> names;
+  std::vector<std::string_view> header;
+  bool have_header = false;
+  std::string read_error, failure;
+  size_t lines_before = 0;
+  part_reading found;
+
+  ordered_work steps;
+  steps.produce = [&](size_t index, size_t* bytes) {
+    part_slot& slot = slots[index];
+    if (!lines.next_part(&slot.text, &read_error)) return false;
+    *bytes = slot.text.size;
+    if (slot.text.first) {
+      // The file's first line names the fields, for every part after it.
+      line_source first;
+      first.open_part(slot.text, lines.path(), lines.encoding());
+      std::string bad;
+      if (first.next(&bad)) {
+        split_line(first, &header);
+        names.assign(header.begin(), header.end());
+        header.assign(names.begin(), names.end());
+        have_header = true;
+        visitor.header(header);
+      }
+    }
+    slot.visitor = &visitor.part_visitor(index);
+    return true;
+  };
+  steps.work = [&](size_t index) {
+    part_slot& slot = slots[index];
+    if (slot.text.first && !have_header) {
+      slot.lines = 0;  // the first line itself is not valid
+      slot.failed = true;
+      slot.bad_line = 1;
+      return;
+    }
+    visit_part(slot, lines.path(), lines.encoding(), header);
+  };
+  steps.consume = [&](size_t index) {
+    part_slot& slot = slots[index];
+    found.non_ascii |= slot.non_ascii;
+    if (slot.failed) {
+      found.bad_bytes = true;
+      failure = invalid_bytes_message(lines.path(), lines_before + slot.bad_line,
+                                      lines.encoding());
+      return false;
+    }
+    visitor.merge(index, lines_before, slot.lines);
+    lines_before += slot.lines;
+    return true;
+  };
+  run_in_order(steps, options.threads, slots.size(), 8 * options.part_size);
+
+  if (reading != nullptr) *reading = found;
+  if (!failure.empty() || !read_error.empty()) {
+    *err = !failure.empty() ? failure : read_error;
+    return false;
+  }
   if (!have_header) {
-    values.assign(1, std::string_view());
-    visitor.header(values);
+    header.assign(1, std::string_view());
+    visitor.header(header);
   }
   return true;
 }
 
+bool visit_table_parts(const std::string& path, const std::string& encoding,
+                       parted_visitor& visitor, const reading_options& options,
+                       std::string* err) {
+  line_source lines;
+  if (!lines.open(path, encoding, options.part_size, err)) return false;
+  return visit_table_parts(lines, visitor, options, err);
+}
+
+namespace {
+
+// A visitor of the whole table fed by a reading in parts on one thread:
+// the parts come one after the other, each merged before the next is read,
+// so the lines before a part are known while its records go by.
+class one_thread_parts : public parted_visitor {
+ public:
+  explicit one_thread_parts(table_visitor& target) : part_(target) {}
+  void header(const std::vector<std::string_view>& mezok) override {
+    part_.lines_before = 0;
+    part_.target.header(mezok);
+  }
+  table_visitor& part_visitor(size_t) override { return part_; }
+  void merge(size_t, size_t lines_before, size_t lines) override {
+    part_.lines_before = lines_before + lines;
+  }
+
+ private:
+  struct part_records : table_visitor {
+    explicit part_records(table_visitor& target) : target(target) {}
+    void header(const std::vector<std::string_view>&) override {}
+    void record(const std::vector<std::string_view>& values, size_t line) override {
+      target.record(values, lines_before + line);
+    }
+    table_visitor& target;
+    size_t lines_before = 0;
+  } part_;
+};
+
+}  // namespace
+
+bool visit_source_table(const std::string& path, const std::string& encoding,
+                        table_visitor& visitor, std::string* err) {
+  one_thread_parts parts(visitor);
+  return visit_table_parts(path, encoding, parts, reading_options{1, chunk_size}, err);
+}
+
 bool read_detected_table(const std::string& path, std::string* encoding,
-                         table_visitor& visitor, std::string* err,
-                         std::string* overridden) {
+                         parted_visitor& visitor, const reading_options& options,
+                         std::string* err, std::string* overridden) {
   charset_detector detector;
+  part_reading first;
   bool complete;
-  bool read_as_utf8_non_ascii;
   {
     line_source lines;
-    if (!lines.open(path, "", err)) return false;
+    if (!lines.open(path, "", options.part_size, err)) return false;
     lines.watch(&detector);
-    complete = visit_source_table(lines, visitor, err);
-    read_as_utf8_non_ascii = lines.non_ascii();
-    if (!complete && !lines.bad_bytes()) return false;  // a read error
+    complete = visit_table_parts(lines, visitor, options, err, &first);
+    if (!complete && !first.bad_bytes) return false;  // a read error
     if (!complete && !lines.drain(err)) return false;
   }
   err->clear();
@@ -134,7 +274,7 @@ bool read_detected_table(const std::string& path, std::string* encoding,
   // is UTF-8: text in a legacy code page almost never is, and the detector
   // may still name one for a file with few accented letters. UTF-16 is
   // told by its NUL bytes, which are valid UTF-8 too.
-  bool utf8 = complete && read_as_utf8_non_ascii;
+  bool utf8 = complete && first.non_ascii;
   if (!detector.finish(path, encoding, err, overridden, !utf8)) return false;
   bool utf16 = encoding->rfind("UTF-16", 0) == 0;
   if (complete && !utf16 && is_utf8_name(*encoding)) return true;
@@ -142,7 +282,15 @@ bool read_detected_table(const std::string& path, std::string* encoding,
     *encoding = "UTF-8";
     return true;
   }
-  return visit_source_table(path, *encoding, visitor, err);
+  return visit_table_parts(path, *encoding, visitor, options, err);
+}
+
+bool read_detected_table(const std::string& path, std::string* encoding,
+                         table_visitor& visitor, std::string* err,
+                         std::string* overridden) {
+  one_thread_parts parts(visitor);
+  return read_detected_table(path, encoding, parts, reading_options{1, chunk_size}, err,
+                             overridden);
 }
 
 bool read_source_table(const std::string& path, source_table* table,

@@ -44,14 +44,61 @@ struct table_visitor {
   virtual void record(const std::vector<std::string_view>& values, size_t line) = 0;
 };
 
+// Receives a table read in parts, the parts' records on several threads at
+// once. Every method but the part visitors' runs on the thread that reads.
+struct parted_visitor {
+  virtual ~parted_visitor() = default;
+  // Starts the table, as table_visitor::header does: what earlier parts
+  // gave, in an earlier reading of the file, is to be forgotten.
+  virtual void header(const std::vector<std::string_view>& mezok) = 0;
+  // The visitor of the parts held in `slot` (from 0 to the number of slots
+  // less one), asked for before each of them. It is given the header at
+  // the start of each part, then the part's records, on one worker thread,
+  // with line numbers counted from the part's first line.
+  virtual table_visitor& part_visitor(size_t slot) = 0;
+  // Takes the results of the part in `slot`, in the order of the file:
+  // `lines_before` lines of the file come before the part, which has
+  // `lines` lines. Only whole parts of the file are merged: reading stops
+  // at a part with bytes not valid in its encoding.
+  virtual void merge(size_t slot, size_t lines_before, size_t lines) = 0;
+};
+
+// How a table is read: by how many threads, in parts of about how many
+// bytes.
+struct reading_options {
+  size_t threads = 1;
+  size_t part_size = 1 << 20;
+};
+
+// thread_count() threads (util/parallel), and parts of a mebibyte unless
+// `set_part_size` said otherwise.
+reading_options default_reading();
+
+// Sets the part size of `default_reading` for the process (0: back to a
+// mebibyte), so that tests cut small tables into many parts.
+void set_part_size(size_t bytes);
+
+// What a reading in parts found besides the records.
+struct part_reading {
+  bool bad_bytes = false;  // it stopped at bytes not valid in the encoding
+  bool non_ascii = false;  // the lines read held characters beyond ASCII
+};
+
 // Reads the file in `encoding` as a table and feeds `visitor`. A file without
 // any line has one field with an empty name and no records.
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err);
 
-// The same, reading lines from `lines`.
-bool visit_source_table(line_source& lines, table_visitor& visitor,
-                        std::string* err);
+// The same in parts, on `options.threads` threads.
+bool visit_table_parts(const std::string& path, const std::string& encoding,
+                       parted_visitor& visitor, const reading_options& options,
+                       std::string* err);
+
+// The same, reading the parts from `lines`, which is open (and perhaps
+// watched); `*reading` (when given) tells what was found.
+bool visit_table_parts(line_source& lines, parted_visitor& visitor,
+                       const reading_options& options, std::string* err,
+                       part_reading* reading = nullptr);
 
 // Detects the file's encoding and feeds its table to `visitor`. The file is
 // read as UTF-8 while it is fed to the detector; where the detector names
@@ -61,6 +108,11 @@ bool visit_source_table(line_source& lines, table_visitor& visitor,
 // and `*overridden` (when given) to the detector's answer where the check
 // of single-byte answers put another encoding in its place (see
 // charset_detector::finish), empty otherwise.
+bool read_detected_table(const std::string& path, std::string* encoding,
+                         parted_visitor& visitor, const reading_options& options,
+                         std::string* err, std::string* overridden = nullptr);
+
+// The same on one thread, for a visitor of the whole table.
 bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
                          std::string* overridden = nullptr);

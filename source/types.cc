@@ -208,6 +208,22 @@ void observe_value(column_stats& stats, std::string_view value) {
   }
 }
 
+void merge_stats(column_stats& stats, const column_stats& later) {
+  stats.most_bytes = std::max(stats.most_bytes, later.most_bytes);
+  if (later.has_candidate &&
+      (!stats.has_candidate || later.candidate_length > stats.candidate_length)) {
+    stats.candidate = later.candidate;
+    stats.candidate_length = later.candidate_length;
+    stats.has_candidate = true;
+  }
+  stats.most_integer_digits = std::max(stats.most_integer_digits, later.most_integer_digits);
+  stats.most_fraction_digits = std::max(stats.most_fraction_digits, later.most_fraction_digits);
+  stats.has_number = stats.has_number || later.has_number;
+  stats.boolean_values = stats.boolean_values && later.boolean_values;
+  stats.null_values += later.null_values;
+  stats.zero_values += later.zero_values;
+}
+
 column_type infer_type(const column_stats& stats) {
   const std::string& v = stats.candidate;
   size_t m = stats.candidate_length;
@@ -262,6 +278,13 @@ type_inference::type_inference(size_t field_count) : columns_(field_count) {}
 void type_inference::observe(const std::vector<std::string_view>& record) {
   ++records_;
   for (size_t i = 0; i < columns_.size(); ++i) observe_value(columns_[i], record[i]);
+}
+
+void type_inference::merge(const type_inference& later) {
+  records_ += later.records_;
+  for (size_t i = 0; i < columns_.size() && i < later.columns_.size(); ++i) {
+    merge_stats(columns_[i], later.columns_[i]);
+  }
 }
 
 std::vector<column_type> type_inference::result() const {

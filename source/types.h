@@ -84,6 +84,11 @@ struct column_stats {
 // Adds one value to the column's statistics.
 void observe_value(column_stats& stats, std::string_view value);
 
+// Adds the statistics of the values that come after those of `stats`, as
+// if they had been observed one by one: the earlier candidate stays on a
+// tie.
+void merge_stats(column_stats& stats, const column_stats& later);
+
 // The type of a column from its statistics.
 column_type infer_type(const column_stats& stats);
 
@@ -137,6 +142,8 @@ class type_inference {
  public:
   explicit type_inference(size_t field_count);
   void observe(const std::vector<std::string_view>& record);
+  // Adds what `later` observed of the records after these.
+  void merge(const type_inference& later);
   size_t records() const { return records_; }
   // One type per field. A table without records has VARCHAR(255) fields.
   std::vector<column_type> result() const;
