@@ -163,19 +163,6 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   return true;
 }
 
-void line_source::open_part(const text_part& part, const std::string& path,
-                            const std::string& encoding) {
-  part_ = &part;
-  path_ = path;
-  encoding_ = encoding;
-  check_utf8_ = is_utf8_name(encoding);
-  start_ = scanned_ = 0;
-  size_ = part.size;
-  end_of_file_ = true;
-  decode_error_ = part.decode_error;
-  at_start_ = part.first;
-}
-
 bool line_source::next_part(text_part* part, std::string* err) {
   // One read for every part, more while no line ends in the text. `fill`
   // keeps the text at the buffer's front.
@@ -357,12 +344,12 @@ bool line_source::next(std::string* err) {
   for (;;) {
     if (at_start_ && size_ - start_ >= 3) {
       at_start_ = false;
-      if (std::memcmp(data() + start_, "\xEF\xBB\xBF", 3) == 0) {
+      if (std::memcmp(text_.data() + start_, "\xEF\xBB\xBF", 3) == 0) {
         start_ += 3;
         scanned_ = start_;
       }
     }
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(data());
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(text_.data());
     const unsigned char* begin = base + start_;
     const unsigned char* p = base + scanned_;
     const unsigned char* end = base + size_;
@@ -390,7 +377,7 @@ bool line_source::next(std::string* err) {
       }
       if (start_ == size_) return false;
       // The last line, without a line end.
-      line_ = std::string_view(data() + start_, size_ - start_);
+      line_ = std::string_view(text_.data() + start_, size_ - start_);
       start_ = scanned_ = size_;
       ++number_;
       return true;
@@ -412,5 +399,108 @@ bool visit_lines(const std::string& path, const std::string& encoding,
   return err->empty();
 }
 
+
+part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visitor,
+                    std::vector<uint32_t>* tabs) {
+  part_scan found;
+  const unsigned char* base = reinterpret_cast<const unsigned char*>(part.text.data());
+  const unsigned char* end = base + part.size;
+  const unsigned char* p = base;
+  if (part.first && part.size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
+  const unsigned char* line = p;
+  tabs->clear();
+  uint64_t carry = 0;  // the block before ended with a two-byte lead
+  unsigned char tail[64];
+  while (p < end) {
+    size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
+    // The last bytes are looked at from a copy: nothing past the part is read.
+    const unsigned char* block = p;
+    if (n < 64) {
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, p, n);
+      block = tail;
+    }
+    uint64_t in_part = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t tab, eol;
+    bool plain = true;  // no byte that needs a look of its own
+#if defined(__SSE2__)
+    uint64_t dummy_carry = carry;
+    bool non_ascii = false;
+    plain = classify_block(block, check_utf8, &tab, &eol, &dummy_carry, &non_ascii);
+    // A lead byte at the part's very end has no continuation.
+    if (plain && dummy_carry != 0 && p + n == end) plain = false;
+    if (plain) {
+      carry = dummy_carry;
+      found.non_ascii |= non_ascii;
+    }
+#else
+    plain = false;
+#endif
+    const unsigned char* next_block = p + n;
+    const unsigned char* bad = nullptr;
+    if (!plain) {
+      // One byte at a time: tabs, line ends, and each sequence checked.
+      tab = eol = 0;
+      for (size_t i = 0; i < n; ++i) {
+        unsigned char c = block[i];
+        if (c == '\t') tab |= uint64_t{1} << i;
+        if (c == '\n' || c == '\r') eol |= uint64_t{1} << i;
+      }
+      if (check_utf8) {
+        const unsigned char* q = carry != 0 ? p - 1 : p;
+        while (q < next_block) {
+          if (*q < 0x80) {
+            ++q;
+            continue;
+          }
+          int length = utf8_sequence(q, end);
+          if (length <= 0) {
+            bad = q;
+            break;
+          }
+          found.non_ascii = true;
+          q += length;
+        }
+        // A sequence that runs on past the block: the next block starts
+        // after it.
+        if (bad == nullptr) next_block = std::max(next_block, q);
+      }
+      carry = 0;
+    }
+    uint64_t stop = in_part;
+    if (bad != nullptr) stop = bad < p ? 0 : (uint64_t{1} << (bad - p)) - 1;
+    for (uint64_t bits = (tab | eol) & stop; bits != 0; bits &= bits - 1) {
+      const unsigned char* at = p + __builtin_ctzll(bits);
+      if (at < line) continue;  // the LF of a CR LF
+      if (*at == '\t') {
+        tabs->push_back(static_cast<uint32_t>(at - line));
+        continue;
+      }
+      std::string_view text(reinterpret_cast<const char*>(line), static_cast<size_t>(at - line));
+      line = at + 1;
+      if (*at == '\r' && line < end && *line == '\n') ++line;
+      ++found.lines;
+      bool go_on = visitor.line(text, *tabs, found.lines);
+      tabs->clear();
+      if (!go_on) return found;
+    }
+    if (bad != nullptr) {
+      found.bad_bytes = true;
+      return found;
+    }
+    p = next_block;
+  }
+  if (part.decode_error) {
+    found.bad_bytes = true;
+    return found;
+  }
+  if (line < end) {
+    ++found.lines;
+    visitor.line(std::string_view(reinterpret_cast<const char*>(line),
+                                  static_cast<size_t>(end - line)),
+                 *tabs, found.lines);
+  }
+  return found;
+}
 
 }  // namespace vornal

@@ -26,6 +26,33 @@ struct text_part {
   bool decode_error = false;  // the bytes after the piece could not be decoded
 };
 
+// Receives the lines of a part (see scan_part).
+struct line_visitor {
+  virtual ~line_visitor() = default;
+  // One line without its line end, the offsets of its tabs (both valid
+  // only during the call), and its number from the part's first line.
+  // False stops the scan.
+  virtual bool line(std::string_view line, const std::vector<uint32_t>& tabs,
+                    size_t number) = 0;
+};
+
+// What scan_part found.
+struct part_scan {
+  size_t lines = 0;        // the lines given to the visitor
+  bool bad_bytes = false;  // it stopped at line `lines + 1`, at bytes not valid
+  bool non_ascii = false;  // UTF-8 checked: it saw characters beyond ASCII
+};
+
+// Gives the lines of `part` to `visitor` as line_source::next gives those
+// of a file: after a byte-order mark at the file's start, lines that end
+// with LF, CR LF or a lone CR, the last one perhaps without. The bytes are
+// looked at once, 64 at a time. With `check_utf8` they must be UTF-8; a
+// part that ends where its bytes could not be decoded ends with the line
+// of those bytes, which is bad. `tabs` is scratch space, kept for its
+// capacity.
+part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visitor,
+                    std::vector<uint32_t>* tabs);
+
 // "<path>, <line>. sor: a bájtok nem érvényesek a(z) <encoding> kódolásban",
 // the message of bytes that are not valid in the encoding (empty: UTF-8).
 std::string invalid_bytes_message(const std::string& path, size_t line,
@@ -47,12 +74,6 @@ class line_source {
   // The same, reading `read_size` bytes at a time (the size of a part).
   bool open(const std::string& path, const std::string& encoding, size_t read_size,
             std::string* err);
-  // Reads the lines of `part`, a piece of the file at `path` read in
-  // `encoding`, instead of a file: `next` then gives its lines, numbered
-  // from 1, and stops at its end (or at the bytes it could not decode).
-  // The part must outlive the reading.
-  void open_part(const text_part& part, const std::string& path,
-                 const std::string& encoding);
   // Moves to the next line. False at the end of the file, and on an error
   // (bytes not valid in the encoding, a read error), which fills `*err`.
   bool next(std::string* err);
@@ -90,10 +111,6 @@ class line_source {
                  const unsigned char* end);
   bool fill(std::string* err);
   void fail(std::string* err);
-  // Where the text is: the buffer, or the part being read.
-  const char* data() const { return part_ != nullptr ? part_->text.data() : text_.data(); }
-
-  const text_part* part_ = nullptr;
   size_t read_size_ = 0;
   bool check_utf8_ = true;  // the text is read as UTF-8: its bytes are checked
 

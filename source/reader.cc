@@ -80,16 +80,16 @@ namespace {
 
 std::atomic<size_t> part_size_set{0};
 
-// The values of the current line of `lines`: the line trimmed, cut at its
-// tabs. Tabs are never trimmed: every tab of the line is inside the trimmed
-// text. False for a line of nothing but white space.
-bool split_line(const line_source& lines, std::vector<std::string_view>* values) {
-  std::string_view line = lines.line();
+// The values of a line: the line trimmed, cut at its tabs. Tabs are never
+// trimmed: every tab of the line is inside the trimmed text. False for a
+// line of nothing but white space.
+bool split_line(std::string_view line, const std::vector<uint32_t>& tabs,
+                std::vector<std::string_view>* values) {
   std::string_view trimmed = trim_line(line);
   values->clear();
   size_t begin = static_cast<size_t>(trimmed.data() - line.data());
   size_t end = begin + trimmed.size();
-  for (uint32_t tab : lines.tabs()) {
+  for (uint32_t tab : tabs) {
     values->push_back(line.substr(begin, tab - begin));
     begin = tab + 1;
   }
@@ -98,41 +98,39 @@ bool split_line(const line_source& lines, std::vector<std::string_view>* values)
 }
 
 // One part of the file and what reading its lines found.
-struct part_slot {
+struct part_slot : line_visitor {
   text_part text;
   table_visitor* visitor = nullptr;
-  size_t lines = 0;       // the lines of the part
-  bool failed = false;    // it stopped at bytes not valid in the encoding
-  size_t bad_line = 0;    // the line of those bytes, from the part's start
-  bool non_ascii = false;
+  const std::vector<std::string_view>* header = nullptr;
+  part_scan found;
   std::vector<std::string_view> values;
+  std::vector<uint32_t> tabs;
+
+  // A record of the part; the header, the file's first line, is skipped.
+  bool line(std::string_view line, const std::vector<uint32_t>& line_tabs,
+            size_t number) override {
+    if (text.first && number == 1) return true;
+    if (!split_line(line, line_tabs, &values)) return true;
+    while (values.size() < header->size()) values.push_back(filler_value);
+    visitor->record(values, number);
+    return true;
+  }
 };
 
-// Feeds the records of the part in `slot` to its visitor; the header, the
-// file's first line, is skipped.
-void visit_part(part_slot& slot, const std::string& path, const std::string& encoding,
-                const std::vector<std::string_view>& header) {
-  line_source lines;
-  lines.open_part(slot.text, path, encoding);
-  slot.visitor->header(header);
-  std::string err;
-  while (lines.next(&err)) {
-    if (slot.text.first && lines.number() == 1) continue;
-    if (!split_line(lines, &slot.values)) continue;
-    while (slot.values.size() < header.size()) slot.values.push_back(filler_value);
-    slot.visitor->record(slot.values, lines.number());
+// Takes the file's first line, which names the fields.
+struct header_line : line_visitor {
+  std::vector<std::string_view> values;
+  bool line(std::string_view line, const std::vector<uint32_t>& tabs, size_t) override {
+    split_line(line, tabs, &values);
+    return false;
   }
-  slot.lines = lines.number();
-  slot.failed = !err.empty();
-  slot.bad_line = lines.number() + 1;
-  slot.non_ascii = lines.non_ascii();
-}
+};
 
 }  // namespace
 
 reading_options default_reading() {
   size_t part_size = part_size_set.load();
-  return {thread_count(), part_size != 0 ? part_size : chunk_size};
+  return {thread_count(), part_size != 0 ? part_size : default_part_size};
 }
 
 void set_part_size(size_t bytes) {
@@ -152,6 +150,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
   size_t lines_before = 0;
   part_reading found;
 
+  bool check_utf8 = is_utf8_name(lines.encoding());
   ordered_work steps;
   steps.produce = [&](size_t index, size_t* bytes) {
     part_slot& slot = slots[index];
@@ -159,41 +158,40 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     *bytes = slot.text.size;
     if (slot.text.first) {
       // The file's first line names the fields, for every part after it.
-      line_source first;
-      first.open_part(slot.text, lines.path(), lines.encoding());
-      std::string bad;
-      if (first.next(&bad)) {
-        split_line(first, &header);
-        names.assign(header.begin(), header.end());
+      header_line first;
+      part_scan scan = scan_part(slot.text, check_utf8, first, &slot.tabs);
+      if (scan.lines == 1) {
+        names.assign(first.values.begin(), first.values.end());
         header.assign(names.begin(), names.end());
         have_header = true;
         visitor.header(header);
       }
     }
     slot.visitor = &visitor.part_visitor(index);
+    slot.header = &header;
     return true;
   };
   steps.work = [&](size_t index) {
     part_slot& slot = slots[index];
     if (slot.text.first && !have_header) {
-      slot.lines = 0;  // the first line itself is not valid
-      slot.failed = true;
-      slot.bad_line = 1;
+      slot.found = part_scan();  // the first line itself is not valid
+      slot.found.bad_bytes = true;
       return;
     }
-    visit_part(slot, lines.path(), lines.encoding(), header);
+    slot.visitor->header(header);
+    slot.found = scan_part(slot.text, check_utf8, slot, &slot.tabs);
   };
   steps.consume = [&](size_t index) {
     part_slot& slot = slots[index];
-    found.non_ascii |= slot.non_ascii;
-    if (slot.failed) {
+    found.non_ascii |= slot.found.non_ascii;
+    if (slot.found.bad_bytes) {
       found.bad_bytes = true;
-      failure = invalid_bytes_message(lines.path(), lines_before + slot.bad_line,
+      failure = invalid_bytes_message(lines.path(), lines_before + slot.found.lines + 1,
                                       lines.encoding());
       return false;
     }
-    visitor.merge(index, lines_before, slot.lines);
-    lines_before += slot.lines;
+    visitor.merge(index, lines_before, slot.found.lines);
+    lines_before += slot.found.lines;
     return true;
   };
   run_in_order(steps, options.threads, slots.size(), 8 * options.part_size);
@@ -252,7 +250,7 @@ class one_thread_parts : public parted_visitor {
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err) {
   one_thread_parts parts(visitor);
-  return visit_table_parts(path, encoding, parts, reading_options{1, chunk_size}, err);
+  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size}, err);
 }
 
 bool read_detected_table(const std::string& path, std::string* encoding,
@@ -289,7 +287,7 @@ bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
                          std::string* overridden) {
   one_thread_parts parts(visitor);
-  return read_detected_table(path, encoding, parts, reading_options{1, chunk_size}, err,
+  return read_detected_table(path, encoding, parts, reading_options{1, default_part_size}, err,
                              overridden);
 }
 

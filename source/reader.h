@@ -63,19 +63,24 @@ struct parted_visitor {
   virtual void merge(size_t slot, size_t lines_before, size_t lines) = 0;
 };
 
+// The size of a part: small enough that the parts in flight on several
+// threads take little memory, large enough that a part's turn among the
+// threads costs nothing next to its lines.
+inline constexpr size_t default_part_size = 1 << 18;
+
 // How a table is read: by how many threads, in parts of about how many
 // bytes.
 struct reading_options {
   size_t threads = 1;
-  size_t part_size = 1 << 20;
+  size_t part_size = default_part_size;
 };
 
-// thread_count() threads (util/parallel), and parts of a mebibyte unless
-// `set_part_size` said otherwise.
+// thread_count() threads (util/parallel), and parts of `default_part_size`
+// unless `set_part_size` said otherwise.
 reading_options default_reading();
 
-// Sets the part size of `default_reading` for the process (0: back to a
-// mebibyte), so that tests cut small tables into many parts.
+// Sets the part size of `default_reading` for the process (0: back to the
+// default), so that tests cut small tables into many parts.
 void set_part_size(size_t bytes);
 
 // What a reading in parts found besides the records.
