@@ -35,7 +35,10 @@ struct misfit {
 // parts can be rendered on several threads: every row "(" values ")" (with
 // a generated key, the text after the key: "," values ")"), followed by ","
 // and the script's line end.
-class row_part : public table_visitor {
+//
+// On cache lines of its own: the parts of a file are rendered by different
+// threads at once.
+class alignas(64) row_part : public table_visitor {
  public:
   row_part(const std::vector<column_type>& tipus, bool generated_key);
 

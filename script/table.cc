@@ -67,8 +67,9 @@ size_t in_page_size(const std::vector<column_type>& tipus) {
 }
 
 // The column types of one part of a source file, and its records with more
-// values than fields.
-struct part_analysis : table_visitor {
+// values than fields. On cache lines of its own: the parts of a file are
+// analysed by different threads at once.
+struct alignas(64) part_analysis : table_visitor {
   void header(const std::vector<std::string_view>& mezok) override {
     fields = mezok.size();
     inference = type_inference(fields);

@@ -18,13 +18,55 @@ void replace_in(char* begin, char* end, char from, char to) {
   std::replace(begin, end, from, to);
 }
 
+// memcpy for the few bytes of most values, without a call: two copies of
+// fixed size that overlap.
+inline void copy_short(char* out, const char* p, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, p, 8);
+    std::memcpy(out + n - 8, p + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, p, 4);
+    std::memcpy(out + n - 4, p + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) out[i] = p[i];
+  } else {
+    std::memcpy(out, p, n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool digit(char c) {
+  return static_cast<unsigned>(c - '0') < 10;
+}
+
+int two_digits(const char* p) {
+  return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// Whether the value is written YYYY.MM.DD, the common form of a date.
+bool is_full_date(std::string_view v) {
+  return v.size() == 10 && v[4] == '.' && v[7] == '.' && digit(v[0]) && digit(v[1]) &&
+         digit(v[2]) && digit(v[3]) && digit(v[5]) && digit(v[6]) && digit(v[8]) &&
+         digit(v[9]);
+}
+
 }  // namespace
 
 bool is_calendar_date(std::string_view value) {
-  long g[3];
-  int count = 0;
-  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
-  long year = g[0], month = g[1], day = g[2];
+  long year, month, day;
+  if (is_full_date(value)) {
+    year = two_digits(value.data()) * 100 + two_digits(value.data() + 2);
+    month = two_digits(value.data() + 5);
+    day = two_digits(value.data() + 8);
+  } else {
+    long g[3];
+    int count = 0;
+    if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
+    year = g[0], month = g[1], day = g[2];
+  }
   if (year > 9999 || month > 12 || day > 31) return false;
   if (month == 0 || day == 0) return true;
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -34,6 +76,12 @@ bool is_calendar_date(std::string_view value) {
 }
 
 bool is_clock_time(std::string_view value) {
+  // The common forms first: H:MM and HH:MM.
+  size_t n = value.size();
+  if ((n == 4 || n == 5) && value[n - 3] == ':' && digit(value[0]) && digit(value[n - 4]) &&
+      digit(value[n - 2]) && digit(value[n - 1])) {
+    return two_digits(value.data() + n - 2) <= 59;
+  }
   long g[3];
   int count = 0;
   if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
@@ -54,6 +102,14 @@ char* write_value(const column_type& type, std::string_view value, char* out,
   char* end;
   switch (type.kind) {
     case type_kind::DATE:
+      if (is_full_date(value)) {
+        out[0] = '"';
+        std::memcpy(out + 1, value.data(), 10);
+        out[5] = out[8] = '-';
+        out[11] = '"';
+        *fits = is_calendar_date(value);
+        return out + 12;
+      }
       // Escapes add no points: every point written is one of the value's.
       end = write_quoted_text(value, out);
       replace_in(out, end, '.', '-');
@@ -77,7 +133,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
         *fits = false;
         return end;
       }
-      std::memcpy(out, value.data(), value.size());
+      copy_short(out, value.data(), value.size());
       if (shape.separator == ',') out[shape.integer_digits + (value[0] == '-')] = '.';
       return out + value.size();
     case type_kind::INT:
@@ -89,7 +145,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
       }
       // A fraction would be rounded away.
       *fits = shape.separator == 0;
-      std::memcpy(out, value.data(), value.size());
+      copy_short(out, value.data(), value.size());
       return out + value.size();
   }
   return out;

@@ -1,6 +1,7 @@
 #include "script/writer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,15 @@ std::string_view script_file::line_end() {
 }
 
 void script_file::write(std::string_view text) {
+  if (text.size() >= buffer_size / 4) {
+    // Large pieces (the rows of a part) go out as they are, without a copy.
+    flush_buffer();
+    if (file_ != nullptr && write_error_ == 0 &&
+        std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+      write_error_ = errno != 0 ? errno : EIO;
+    }
+    return;
+  }
   char* room = reserve(text.size());
   std::memcpy(room, text.data(), text.size());
   commit(room + text.size());
@@ -212,14 +222,48 @@ constexpr escape_table escapes;
 
 }  // namespace
 
+namespace {
+
+// Whether any of the 8 bytes of `word` is `byte`: the classic test for a
+// zero byte, on the word XORed with the byte in every position.
+constexpr uint64_t ones = 0x0101010101010101ULL;
+inline uint64_t has_byte(uint64_t word, unsigned char byte) {
+  uint64_t x = word ^ (ones * byte);
+  return (x - ones) & ~x & (ones << 7);
+}
+
+// Whether the text holds a byte that is written escaped: a backslash, a
+// double quote, NUL or code 26. Eight bytes at a time.
+bool needs_escape(std::string_view value) {
+  const char* p = value.data();
+  size_t n = value.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (has_byte(word, '\\') | has_byte(word, '"') | has_byte(word, 0) | has_byte(word, 26)) {
+      return true;
+    }
+  }
+  unsigned char special = 0;
+  for (; n > 0; ++p, --n) special |= escapes.needed[static_cast<unsigned char>(*p)];
+  return special != 0;
+}
+
+}  // namespace
+
 char* write_quoted_text(std::string_view value, char* out) {
   *out++ = '"';
   // Most values need no escape: one look at every byte, then one copy.
-  unsigned char special = 0;
-  for (char c : value) special |= escapes.needed[static_cast<unsigned char>(c)];
-  if (special == 0) {
-    std::memcpy(out, value.data(), value.size());
-    out += value.size();
+  if (!needs_escape(value)) {
+    size_t n = value.size();
+    if (n >= 8 && n <= 16) {
+      // The few bytes of most values, without a call: two copies that overlap.
+      std::memcpy(out, value.data(), 8);
+      std::memcpy(out + n - 8, value.data() + n - 8, 8);
+    } else {
+      std::memcpy(out, value.data(), n);
+    }
+    out += n;
   } else {
     for (char c : value) {
       const char* escape = escapes.escape[static_cast<unsigned char>(c)];

@@ -41,39 +41,44 @@ uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
 // byte before the block was a lead byte whose continuation must come first,
 // and is updated for the next block. Without `check` (text decoded by ICU,
 // valid by construction) it is always so.
-bool classify_block(const unsigned char* p, bool check, uint64_t* tabs,
-                    uint64_t* line_ends, uint64_t* carry, bool* non_ascii) {
-  uint64_t tab = 0, eol = 0, high = 0, lead = 0, other = 0;
+__attribute__((always_inline)) inline bool classify_block(
+    const unsigned char* p, bool check, uint64_t* tabs, uint64_t* line_ends, uint64_t* carry,
+    bool* non_ascii) {
+  uint64_t tab = 0, eol = 0, high = 0;
+  __m128i v[4];
   for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    __m128i t = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
-    __m128i e = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i t = _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\t'));
+    __m128i e = _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8('\n')),
+                             _mm_cmpeq_epi8(v[k], _mm_set1_epi8('\r')));
     int shift = 16 * k;
     tab |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(t))} << shift;
     eol |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(e))} << shift;
-    if (!check) continue;
-    // As signed bytes: 0xC2..0xDF is -62..-33, 0xE0 and above -32..-1, and
-    // 0xC0, 0xC1 (overlong leads) -64, -63.
-    __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
-                              _mm_cmplt_epi8(v, _mm_set1_epi8(-32)));
-    __m128i o = _mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-33)),
-                      _mm_cmplt_epi8(v, _mm_setzero_si128())),
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(-64)),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(-63))));
-    high |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(v))} << shift;
-    lead |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(l))} << shift;
-    other |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(o))} << shift;
-  }
-  if (check) {
-    uint64_t continuation = high & ~lead & ~other;
-    if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
-    *carry = lead >> 63;
-    *non_ascii |= high != 0;
+    high |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(v[k]))} << shift;
   }
   *tabs = tab;
   *line_ends = eol;
+  if (!check) return true;
+  if (high == 0) return *carry == 0;  // ASCII: nothing may be pending
+  uint64_t lead = 0, other = 0;
+  for (int k = 0; k < 4; ++k) {
+    // As signed bytes: 0xC2..0xDF is -62..-33, 0xE0 and above -32..-1, and
+    // 0xC0, 0xC1 (overlong leads) -64, -63.
+    __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(-63)),
+                              _mm_cmplt_epi8(v[k], _mm_set1_epi8(-32)));
+    __m128i o = _mm_or_si128(
+        _mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(-33)),
+                      _mm_cmplt_epi8(v[k], _mm_setzero_si128())),
+        _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8(-64)),
+                     _mm_cmpeq_epi8(v[k], _mm_set1_epi8(-63))));
+    int shift = 16 * k;
+    lead |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(l))} << shift;
+    other |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(o))} << shift;
+  }
+  uint64_t continuation = high & ~lead & ~other;
+  if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
+  *carry = lead >> 63;
+  *non_ascii = true;
   return true;
 }
 #endif
@@ -408,7 +413,8 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
   const unsigned char* p = base;
   if (part.first && part.size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   const unsigned char* line = p;
-  tabs->clear();
+  size_t tab_count = 0;  // the tabs of the line so far, in `*tabs`
+  if (tabs->size() < 64) tabs->resize(64);
   uint64_t carry = 0;  // the block before ended with a two-byte lead
   unsigned char tail[64];
   while (p < end) {
@@ -469,19 +475,23 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
     }
     uint64_t stop = in_part;
     if (bad != nullptr) stop = bad < p ? 0 : (uint64_t{1} << (bad - p)) - 1;
+    // Room for every tab of the block.
+    if (tabs->size() < tab_count + 64) tabs->resize(2 * (tab_count + 64));
+    uint32_t* tab_at = tabs->data();
     for (uint64_t bits = (tab | eol) & stop; bits != 0; bits &= bits - 1) {
-      const unsigned char* at = p + __builtin_ctzll(bits);
-      if (at < line) continue;  // the LF of a CR LF
-      if (*at == '\t') {
-        tabs->push_back(static_cast<uint32_t>(at - line));
+      unsigned i = static_cast<unsigned>(__builtin_ctzll(bits));
+      const unsigned char* at = p + i;
+      if ((tab >> i) & 1) {
+        tab_at[tab_count++] = static_cast<uint32_t>(at - line);
         continue;
       }
+      if (at < line) continue;  // the LF of a CR LF
       std::string_view text(reinterpret_cast<const char*>(line), static_cast<size_t>(at - line));
       line = at + 1;
       if (*at == '\r' && line < end && *line == '\n') ++line;
       ++found.lines;
-      bool go_on = visitor.line(text, *tabs, found.lines);
-      tabs->clear();
+      bool go_on = visitor.line(text, tab_at, tab_count, found.lines);
+      tab_count = 0;
       if (!go_on) return found;
     }
     if (bad != nullptr) {
@@ -498,7 +508,7 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
     ++found.lines;
     visitor.line(std::string_view(reinterpret_cast<const char*>(line),
                                   static_cast<size_t>(end - line)),
-                 *tabs, found.lines);
+                 tabs->data(), tab_count, found.lines);
   }
   return found;
 }

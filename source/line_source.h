@@ -29,10 +29,10 @@ struct text_part {
 // Receives the lines of a part (see scan_part).
 struct line_visitor {
   virtual ~line_visitor() = default;
-  // One line without its line end, the offsets of its tabs (both valid
-  // only during the call), and its number from the part's first line.
-  // False stops the scan.
-  virtual bool line(std::string_view line, const std::vector<uint32_t>& tabs,
+  // One line without its line end, the offsets of its `tab_count` tabs
+  // (both valid only during the call), and its number from the part's
+  // first line. False stops the scan.
+  virtual bool line(std::string_view line, const uint32_t* tabs, size_t tab_count,
                     size_t number) = 0;
 };
 

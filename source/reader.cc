@@ -83,22 +83,34 @@ std::atomic<size_t> part_size_set{0};
 // The values of a line: the line trimmed, cut at its tabs. Tabs are never
 // trimmed: every tab of the line is inside the trimmed text. False for a
 // line of nothing but white space.
-bool split_line(std::string_view line, const std::vector<uint32_t>& tabs,
+bool split_line(std::string_view line, const uint32_t* tabs, size_t tab_count,
                 std::vector<std::string_view>* values) {
-  std::string_view trimmed = trim_line(line);
-  values->clear();
-  size_t begin = static_cast<size_t>(trimmed.data() - line.data());
-  size_t end = begin + trimmed.size();
-  for (uint32_t tab : tabs) {
-    values->push_back(line.substr(begin, tab - begin));
-    begin = tab + 1;
+  // Most lines start and end with a printable ASCII character: nothing to
+  // trim, and not blank.
+  auto printable = [](char c) {
+    return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 0x80;
+  };
+  size_t begin = 0, end = line.size();
+  bool blank = false;
+  if (end == 0 || !printable(line[0]) || !printable(line[end - 1])) {
+    std::string_view trimmed = trim_line(line);
+    begin = static_cast<size_t>(trimmed.data() - line.data());
+    end = begin + trimmed.size();
+    blank = trimmed.empty() || is_blank_line(trimmed);
   }
-  values->push_back(line.substr(begin, end - begin));
-  return !trimmed.empty() && !is_blank_line(trimmed);
+  values->resize(tab_count + 1);
+  std::string_view* out = values->data();
+  for (const uint32_t* tab = tabs; tab < tabs + tab_count; ++tab) {
+    *out++ = std::string_view(line.data() + begin, *tab - begin);
+    begin = *tab + 1;
+  }
+  *out = std::string_view(line.data() + begin, end - begin);
+  return !blank;
 }
 
-// One part of the file and what reading its lines found.
-struct part_slot : line_visitor {
+// One part of the file and what reading its lines found. Slots are worked
+// on by different threads at once: each has cache lines of its own.
+struct alignas(64) part_slot : line_visitor {
   text_part text;
   table_visitor* visitor = nullptr;
   const std::vector<std::string_view>* header = nullptr;
@@ -107,10 +119,10 @@ struct part_slot : line_visitor {
   std::vector<uint32_t> tabs;
 
   // A record of the part; the header, the file's first line, is skipped.
-  bool line(std::string_view line, const std::vector<uint32_t>& line_tabs,
+  bool line(std::string_view line, const uint32_t* line_tabs, size_t tab_count,
             size_t number) override {
     if (text.first && number == 1) return true;
-    if (!split_line(line, line_tabs, &values)) return true;
+    if (!split_line(line, line_tabs, tab_count, &values)) return true;
     while (values.size() < header->size()) values.push_back(filler_value);
     visitor->record(values, number);
     return true;
@@ -120,8 +132,8 @@ struct part_slot : line_visitor {
 // Takes the file's first line, which names the fields.
 struct header_line : line_visitor {
   std::vector<std::string_view> values;
-  bool line(std::string_view line, const std::vector<uint32_t>& tabs, size_t) override {
-    split_line(line, tabs, &values);
+  bool line(std::string_view line, const uint32_t* tabs, size_t tab_count, size_t) override {
+    split_line(line, tabs, tab_count, &values);
     return false;
   }
 };

@@ -178,11 +178,15 @@ bool is_digit_groups(std::string_view value, char separator, int count) {
          found == count;
 }
 
-void observe_value(column_stats& stats, std::string_view value) {
+namespace {
+
+// observe_value's work, inlined into the loop over a record's values.
+__attribute__((always_inline)) inline void observe_one(column_stats& stats, std::string_view value) {
+  size_t size = value.size();
+  if (size > stats.most_bytes) stats.most_bytes = size;
   // A value of no more bytes than the candidate has characters cannot be
   // longer than it: most values are never counted.
-  if (value.size() > stats.most_bytes) stats.most_bytes = value.size();
-  if (!stats.has_candidate || value.size() > stats.candidate_length) {
+  if (!stats.has_candidate || size > stats.candidate_length) {
     size_t length = code_point_count(value);
     if (!stats.has_candidate || length > stats.candidate_length) {
       stats.candidate.assign(value);
@@ -190,22 +194,34 @@ void observe_value(column_stats& stats, std::string_view value) {
       stats.has_candidate = true;
     }
   }
-  number_shape shape;
-  if (read_number_shape(value, &shape)) {
-    stats.most_integer_digits =
-        std::max(stats.most_integer_digits, shape.integer_digits);
-    stats.most_fraction_digits =
-        std::max(stats.most_fraction_digits, shape.fraction_digits);
-    stats.has_number = true;
+  const char* p = value.data();
+  if (size == 0 || (size == 2 && p[0] == '"' && p[1] == '"')) {
+    ++stats.null_values;  // NULL: no number, and a boolean value
+    return;
+  }
+  char c = p[0];
+  if (static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') {
+    number_shape shape;
+    if (read_number_shape(value, &shape)) {
+      stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
+      stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
+      stats.has_number = true;
+    }
+    if (c == '0') {
+      size_t i = 1;
+      while (i < size && p[i] == '0') ++i;
+      if (i == size) ++stats.zero_values;
+    }
   }
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;
   }
-  if (value.empty() || value == filler_value) {
-    ++stats.null_values;
-  } else if (value[0] == '0' && value.find_first_not_of('0') == std::string_view::npos) {
-    ++stats.zero_values;
-  }
+}
+
+}  // namespace
+
+void observe_value(column_stats& stats, std::string_view value) {
+  observe_one(stats, value);
 }
 
 void merge_stats(column_stats& stats, const column_stats& later) {
@@ -277,7 +293,9 @@ type_inference::type_inference(size_t field_count) : columns_(field_count) {}
 
 void type_inference::observe(const std::vector<std::string_view>& record) {
   ++records_;
-  for (size_t i = 0; i < columns_.size(); ++i) observe_value(columns_[i], record[i]);
+  column_stats* column = columns_.data();
+  const std::string_view* value = record.data();
+  for (size_t i = 0, n = columns_.size(); i < n; ++i) observe_one(column[i], value[i]);
 }
 
 void type_inference::merge(const type_inference& later) {
