@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "source/reader.h"
 #include "tests/test_support.h"
+#include "util/parallel.h"
 
 namespace vornal {
 namespace {
@@ -57,6 +59,68 @@ TEST(PassDriver, EndOfInputAtAPromptAbandonsThePass) {
   testing::dialogue_run run = run_dialogue("", "");
   EXPECT_EQ(run.output, banner + "\x1b[K Adatbázis neve: \n A bemenet véget ért...\n");
   EXPECT_EQ(run.exit_code, 1);
+}
+
+// The script and the transcript of converting the edge-case folder with
+// `threads` threads and parts of `part_size` bytes.
+struct conversion {
+  std::string script;
+  std::string transcript;
+};
+
+conversion convert_edge_cases(const testing::temp_dir& dir, const std::string& answers,
+                              size_t threads, size_t part_size) {
+  set_thread_count(threads);
+  set_part_size(part_size);
+  testing::dialogue_run run = run_dialogue(answers, dir.path());
+  set_thread_count(0);
+  set_part_size(0);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  conversion result{testing::read_bytes(dir / "edge.sql"), run.output};
+  std::remove((dir / "edge.sql").c_str());
+  return result;
+}
+
+// Reading a table in parts on several threads changes nothing: the script
+// and the transcript are those of one thread, byte for byte, whatever the
+// size of the parts. The edge cases hold every kind of value and line end,
+// UTF-16 and Windows-1250 files, and a 28 MB table of long values that is
+// read in many parts and written in many INSERT statements; once with the
+// first fields as keys, once with a generated key on that table.
+TEST(PassDriver, ThreadsAndPartsLeaveScriptAndTranscriptAsTheyAre) {
+  testing::temp_dir dir;
+  testing::write_edge_cases(dir);
+  std::string first_fields = "edge\n0\ni\n";
+  std::string generated = "edge\n1\nhosszu\nn\nkulcs\n";
+  for (int i = 0; i < 9; ++i) {
+    first_fields += "1\n";
+    generated += "0\n";
+  }
+  first_fields += "n\nn\n";
+  generated += "n\nn\n";
+  const struct {
+    size_t threads;
+    size_t part_size;
+  } settings[] = {{2, default_part_size}, {4, 4096}, {3, 61}, {8, 1}};
+  for (const std::string& answers : {first_fields, generated}) {
+    conversion one = convert_edge_cases(dir, answers, 1, default_part_size);
+    ASSERT_NE(one.script.find("INSERT INTO `hosszu`"), std::string::npos) << one.transcript;
+    size_t statements = 0;
+    for (size_t at = one.script.find("INSERT INTO `hosszu`"); at != std::string::npos;
+         at = one.script.find("INSERT INTO `hosszu`", at + 1)) {
+      ++statements;
+    }
+    EXPECT_GT(statements, 20u) << "the long table is written in many statements";
+    if (answers == generated) {
+      EXPECT_NE(one.script.find("INSERT INTO `hosszu` (`kulcs`,"), std::string::npos);
+    }
+    for (const auto& s : settings) {
+      conversion many = convert_edge_cases(dir, answers, s.threads, s.part_size);
+      EXPECT_TRUE(many.script == one.script)
+          << s.threads << " threads, parts of " << s.part_size << " bytes";
+      EXPECT_EQ(many.transcript, one.transcript);
+    }
+  }
 }
 
 }  // namespace

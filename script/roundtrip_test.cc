@@ -433,47 +433,9 @@ TEST_F(RoundTrip, ExampleFolder) {
 }
 
 // Small tables written by the test for what real data rarely shows at once.
-void write_edge_cases(const temp_dir& dir) {
-  write_file(dir / "szoveg.txt",
-             "az\tszöveg\tmegjegyzés\n"
-             "1\tSzőke \"Tünde\" és O'Brien\tC:\\mappa\\fájl\n"
-             "2\t`x`); DROP TABLE szoveg; --\t  belső  szóközök  \n"
-             "3\tÁrvíztűrő tükörfúrógép 😀\t\"\"\n"
-             "4\t\\N\tNULL\n");
-  write_file(dir / "szamok.txt",
-             "az\tisbn\tterulet\tnagy\tpontos\tjelzo\teltolas\telozo\n"
-             "1\t9789631234567\t0,025\t1234567,89\t12345678901234567,5\t-1\t-5\t\n"
-             "2\t9789639876543\t1234,56\t0,5\t1,25\t0\t17\t1\n"
-             "3\t9780000000001\t\t\t\t\t-12\t2\n"
-             "9\t9781111111111\t12\t-3,5\t0\t-1\t100\t3\n");
-  write_file(dir / "idok.txt",
-             "nap\tkezdes\tvege\n"
-             "2023.5.1\t5:12\t12:30:45\n"
-             "2024.02.29\t23:59\t\n"
-             "\t\t0:00:00\n");
-  write_file(dir / "ures.txt", "első\tmásodik\n");
-  // UTF-16, little-endian, with a byte-order mark: "név\tpont\nŐrs\t3\n".
-  write_file(dir / "utf16.txt",
-             std::string("\xFF\xFEn\0\xE9\0v\0\t\0p\0o\0n\0t\0\n\0P\x01r\0s\0\t\0" "3\0\n\0",
-                         32));
-  write_file(dir / "win1250.txt",
-             "c\xEDm\tdb\r\n\x84Sz\xF5ke\x94 \xE9s t\xE1rsai\x85\t3\r\n"
-             "F\xFBz\xF6ld \xF6r\xF6m\t12\r\n");
-  write_file(dir / "tabok.txt",
-             "a\tb\tc\n\tközép\tvég\n\n1\t\t\n   \n2\n3\t4\t5\t6\n\n");
-  write_file(dir / "mezonev.txt", "a`b\tÉv\n1\t2\n");
-  std::string long_table = "az\thosszu\tkozepes1\tkozepes2\n";
-  for (int i = 1; i <= 3000; ++i) {
-    long_table += std::to_string(i) + "\t" + (i == 7 ? std::string(17000, 'h') : "rövid") +
-                  "\t" + std::string(9000 - (i % 5), 'k') + "ő\t" +
-                  std::string(300, 'm') + "\n";
-  }
-  write_file(dir / "hosszu.txt", long_table);
-}
-
 TEST_F(RoundTrip, EdgeCases) {
   temp_dir fixtures;
-  write_edge_cases(fixtures);
+  testing::write_edge_cases(fixtures);
   round_trip({"edge",
               fixtures.path(),
               {{"szamok", "elozo", "szamok", "az"}},

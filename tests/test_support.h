@@ -57,6 +57,9 @@ struct scripted_console {
   console io{in, out};
 };
 
+// Writes the edge-case tables into `dir` (see test_support.cc).
+void write_edge_cases(const temp_dir& dir);
+
 // The outcome of whole passes run in-process.
 struct dialogue_run {
   int exit_code = -1;
