@@ -265,7 +265,18 @@ bool line_source::fill(std::string* err) {
   pivot_end_ = static_cast<size_t>(pivot_target - pivot);
   if (U_FAILURE(status)) {
     // The text before the fault is still read line by line: the fault is
-    // reported with the number of the line it is in.
+    // reported with the number of the line it is in. What the pivot holds
+    // was decoded before the fault, so it joins the text first.
+    const UChar* from = pivot_source;
+    for (;;) {
+      UErrorCode flush = U_ZERO_ERROR;
+      char* target = text_.data() + size_;
+      ucnv_fromUnicode(utf8_, &target, text_.data() + text_.size(), &from, pivot_target,
+                       nullptr, false, &flush);
+      size_ = static_cast<size_t>(target - text_.data());
+      if (flush != U_BUFFER_OVERFLOW_ERROR) break;
+      text_.resize(text_.size() * 2);
+    }
     decode_error_ = true;
   }
   return true;

@@ -67,5 +67,114 @@ TEST(VisitLines, Utf8IsCheckedAtEveryPlaceOfABlock) {
   }
 }
 
+// A file's lines with their tabs ("text|3,7"), and the line of the first
+// bytes that are not valid (0: none).
+struct lines_read {
+  std::vector<std::string> lines;
+  size_t bad_line = 0;
+  bool operator==(const lines_read&) const = default;
+};
+
+std::string with_tabs(std::string_view line, const uint32_t* tabs, size_t count) {
+  std::string text = std::string(line) + "|";
+  for (size_t i = 0; i < count; ++i) text += std::to_string(tabs[i]) + ",";
+  return text;
+}
+
+lines_read read_line_by_line(const std::string& path, const std::string& encoding) {
+  lines_read read;
+  line_source lines;
+  std::string err;
+  EXPECT_TRUE(lines.open(path, encoding, &err)) << err;
+  while (lines.next(&err)) {
+    read.lines.push_back(with_tabs(lines.line(), lines.tabs().data(), lines.tabs().size()));
+  }
+  if (!err.empty()) read.bad_line = lines.number() + 1;
+  return read;
+}
+
+lines_read read_in_parts(const std::string& path, const std::string& encoding,
+                         size_t read_size) {
+  struct collector : line_visitor {
+    lines_read* read;
+    size_t before = 0;
+    bool line(std::string_view text, const uint32_t* tabs, size_t count, size_t number) override {
+      EXPECT_EQ(number, read->lines.size() - before + 1);
+      read->lines.push_back(with_tabs(text, tabs, count));
+      return true;
+    }
+  } sink;
+  lines_read read;
+  sink.read = &read;
+  line_source lines;
+  std::string err;
+  EXPECT_TRUE(lines.open(path, encoding, read_size, &err)) << err;
+  text_part part;
+  std::vector<uint32_t> tabs;
+  while (lines.next_part(&part, &err)) {
+    sink.before = read.lines.size();
+    part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &tabs);
+    if (scan.bad_bytes) {
+      read.bad_line = sink.before + scan.lines + 1;
+      break;
+    }
+  }
+  EXPECT_EQ(err, "");
+  return read;
+}
+
+TEST(ScanPart, PartsReadAsTheFileIsReadLineByLine) {
+  // Line ends of every kind, a byte-order mark, tabs at the ends, letters of
+  // two to four bytes, and bytes that are not UTF-8, at many places of the
+  // 64-byte blocks and of the parts.
+  std::vector<std::string> texts = {
+      "",
+      "egy",
+      "\xEF\xBB\xBF" "fej\tléc\r\nő\t\tű\r\n",
+      "a\rb\r\rc\r\n\r\nd\n\ne\r",
+      "\t\tközép\t\n\t\n",
+      std::string(200, 'x') + "\r" + std::string(63, 'y') + "\r\n" + std::string(64, 'z'),
+  };
+  const std::vector<std::string> pieces = {"é", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
+                                           "\xA9", "\xED\xA0\x80", "\xC3\n", "\xE2\x82"};
+  for (const std::string& piece : pieces) {
+    for (size_t offset : {0, 1, 31, 62, 63, 64, 65, 127}) {
+      texts.push_back("fej\tx\n" + std::string(offset, 'x') + piece + "\tyy\r\nvége\n");
+    }
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    temp_dir dir;
+    write_file(dir / "t.txt", texts[i]);
+    lines_read whole = read_line_by_line(dir / "t.txt", "");
+    for (size_t read_size : {8, 13, 64, 100, 4096}) {
+      EXPECT_EQ(read_in_parts(dir / "t.txt", "", read_size), whole)
+          << "text " << i << ", parts of " << read_size << " bytes";
+    }
+  }
+}
+
+TEST(ScanPart, ADecodedPartEndsWithTheLineThatCouldNotBeDecoded) {
+  // 0xFF is no character in EUC-JP; 0xA4 0xA2 is "あ". The line named is the
+  // one with the fault, also where the text before it was still on its way
+  // through the decoder when the fault came.
+  const struct {
+    std::string text;
+    size_t bad_line;
+  } cases[] = {{"a\t\xA4\xA2\nb\n\xFF\n", 3},
+               {"a\nb\xA4\xA2\xFF c\nd\n", 2},
+               {"\xFF", 1},
+               {std::string(3000, 'e') + "\xA4\xA2\n" + "\xFF", 2}};
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.text);
+    lines_read whole = read_line_by_line(dir / "t.txt", "EUC-JP");
+    EXPECT_EQ(whole.bad_line, c.bad_line) << c.text.size() << " bytes";
+    for (size_t read_size : {8, 64, 4096}) {
+      EXPECT_EQ(read_in_parts(dir / "t.txt", "EUC-JP", read_size), whole)
+          << c.text.size() << " bytes, parts of " << read_size << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornal
