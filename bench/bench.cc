@@ -192,6 +192,39 @@ std::string prepare(const std::string& work, const std::string& name, const std:
   return answers;
 }
 
+// Whether the two files hold the same bytes.
+bool same_bytes(const std::string& a, const std::string& b) {
+  std::FILE* fa = std::fopen(a.c_str(), "rb");
+  std::FILE* fb = std::fopen(b.c_str(), "rb");
+  bool same = fa != nullptr && fb != nullptr;
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  while (same) {
+    size_t na = std::fread(ba.data(), 1, ba.size(), fa);
+    size_t nb = std::fread(bb.data(), 1, bb.size(), fb);
+    same = na == nb && std::equal(ba.begin(), ba.begin() + static_cast<long>(na), bb.begin());
+    if (na == 0) break;
+  }
+  if (fa != nullptr) std::fclose(fa);
+  if (fb != nullptr) std::fclose(fb);
+  return same;
+}
+
+// Converts the folder once more on one thread (VORNAL_THREADS=1) and tells
+// whether the script is the same, byte for byte, as the one the measured
+// runs wrote with the machine's threads.
+bool same_script_on_one_thread(const std::string& vornal, const std::string& work,
+                               const std::string& name) {
+  std::string script = work + "/" + name + "/bench.sql";
+  std::string threaded = work + "/" + name + "/threads.sql";
+  fs::rename(script, threaded);
+  setenv("VORNAL_THREADS", "1", 1);
+  execute({vornal}, work + "/" + name + ".answers");
+  unsetenv("VORNAL_THREADS");
+  bool same = same_bytes(script, threaded);
+  fs::remove(threaded);
+  return same;
+}
+
 double megabytes(const std::string& path) {
   return static_cast<double>(fs::file_size(path)) / 1e6;
 }
@@ -241,19 +274,30 @@ int main(int argc, char** argv) {
   line("uchardet, Windows-1250", detect_legacy, legacy_mb);
   figures vornal_legacy = measure({vornal}, prepare(work, "cp1250", legacy), runs);
   line("vornal, Windows-1250", vornal_legacy, legacy_mb);
+  figures cp_big = measure({"cp", big, work + "/copy.txt"}, "", 1);
+  line("cp, big UTF-8 (1 run)", cp_big, big_mb);
   figures vornal_big = measure({vornal}, prepare(work, "big", big), 1);
   line("vornal, big UTF-8 (1 run)", vornal_big, big_mb);
   fs::remove(work + "/copy.txt");
 
   double utf8_ratio = vornal_utf8.median_seconds / cp_utf8.median_seconds;
+  double big_ratio = vornal_big.median_seconds / cp_big.median_seconds;
   double legacy_ratio = vornal_legacy.median_seconds / detect_legacy.median_seconds;
-  std::printf("\nratios: vornal/cp (UTF-8) %.2f, vornal/uchardet (Windows-1250) %.2f\n",
-              utf8_ratio, legacy_ratio);
+  std::printf("\nratios: vornal/cp (UTF-8) %.2f, vornal/cp (big UTF-8) %.2f, "
+              "vornal/uchardet (Windows-1250) %.2f\n",
+              utf8_ratio, big_ratio, legacy_ratio);
+  std::printf("threads: %s (VORNAL_THREADS, else the machine's)\n",
+              std::getenv("VORNAL_THREADS") != nullptr ? std::getenv("VORNAL_THREADS") : "default");
   std::printf("targets:\n");
   bool met = true;
-  met &= report_target("UTF-8: vornal at most 8 times cp", utf8_ratio <= 8.0);
+  met &= report_target("UTF-8: vornal at most 5 times cp", utf8_ratio <= 5.0);
+  met &= report_target("big UTF-8: vornal at most 5 times cp", big_ratio <= 5.0);
   met &= report_target("Windows-1250: vornal at most 1.5 times uchardet", legacy_ratio <= 1.5);
   long peak = std::max({vornal_utf8.peak_kib, vornal_legacy.peak_kib, vornal_big.peak_kib});
   met &= report_target("peak resident memory under 64 MiB, every input", peak < 64 * 1024);
+  for (const char* name : {"utf8", "cp1250", "big"}) {
+    std::string what = std::string("script of ") + name + " the same on one thread";
+    met &= report_target(what.c_str(), same_script_on_one_thread(vornal, work, name));
+  }
   return met ? 0 : 1;
 }
