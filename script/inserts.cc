@@ -107,13 +107,6 @@ void insert_writer::merge(size_t slot, size_t, size_t) {
   write_part(*parts_[slot]);
 }
 
-void insert_writer::record(const std::vector<std::string_view>& values) {
-  row_part& part = static_cast<row_part&>(part_visitor(0));
-  part.header({});
-  part.record(values, 0);
-  write_part(part);
-}
-
 // Copies the part's rows in runs: the rows of one statement lie in the
 // part's text with the "," and line end between them already in place, so
 // only the start of a statement, of a part, or (with a generated key, its

@@ -85,8 +85,6 @@ class insert_writer : public parted_visitor {
   table_visitor& part_visitor(size_t slot) override;
   void merge(size_t slot, size_t lines_before, size_t lines) override;
 
-  // Writes one record's row, on this thread.
-  void record(const std::vector<std::string_view>& values);
   // Ends the last statement, if any row was written.
   void finish();
 

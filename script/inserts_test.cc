@@ -25,9 +25,25 @@ std::string lines(const std::string& text) {
   return out;
 }
 
+// Gives the records to the writer in parts of `part_rows` records, each
+// rendered and merged as a reading in parts does.
+void write_records(insert_writer& rows, const std::vector<std::vector<std::string_view>>& records,
+                   size_t part_rows = 1) {
+  for (size_t first = 0; first < records.size(); first += part_rows) {
+    size_t slot = (first / part_rows) % 3;
+    table_visitor& part = rows.part_visitor(slot);
+    part.header({});
+    size_t end = std::min(records.size(), first + part_rows);
+    for (size_t i = first; i < end; ++i) part.record(records[i], i - first + 1);
+    rows.merge(slot, first, end - first);
+  }
+}
+
 // The INSERT statements written for the values of a one-column VARCHAR
-// table, generated key or not: the script without its closing line.
-std::string inserts_of(const std::vector<std::string>& values, bool generated_key = false) {
+// table, generated key or not, read in parts of `part_rows` records: the
+// script without its closing line.
+std::string inserts_of(const std::vector<std::string>& values, bool generated_key = false,
+                       size_t part_rows = 1) {
   temp_dir dir;
   script_file fki;
   std::string err;
@@ -37,7 +53,9 @@ std::string inserts_of(const std::vector<std::string>& values, bool generated_ke
   std::vector<std::string> mezok = {"v"};
   if (generated_key) mezok.insert(mezok.begin(), "k");
   insert_writer rows(fki, tipus, insert_line("t", mezok), generated_key);
-  for (const std::string& value : values) rows.record({value, "extra"});
+  std::vector<std::vector<std::string_view>> records;
+  for (const std::string& value : values) records.push_back({value, "extra"});
+  write_records(rows, records, part_rows);
   rows.finish();
   EXPECT_TRUE(fki.close(&err)) << err;
   std::string script = testing::read_bytes(dir / "db.sql");
@@ -76,6 +94,16 @@ TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
   EXPECT_EQ(split.substr(second - 1 - eol.size(), 1 + eol.size()), ";" + eol);
   EXPECT_EQ(split.substr(second),
             lines("INSERT INTO `t` (`v`) VALUES\n(\"" + values.back() + "\");\n"));
+
+  // Rows rendered in parts are written alike, a statement's end inside a
+  // part or at its edge, with a generated key too.
+  for (bool generated_key : {false, true}) {
+    std::string one_by_one = inserts_of(values, generated_key);
+    for (size_t part_rows : {2, 7, 1000, 2000}) {
+      EXPECT_EQ(inserts_of(values, generated_key, part_rows), one_by_one)
+          << part_rows << " rows a part, generated key " << generated_key;
+    }
+  }
 }
 
 TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
@@ -95,36 +123,45 @@ TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
       {{"123456789012", "123456789013"}, bigint_type(12), true},
   };
   for (const auto& c : cases) {
-    temp_dir dir;
-    script_file fki;
-    std::string err;
-    ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
-    std::vector<column_type> tipus = {c.type};
-    insert_writer rows(fki, tipus, insert_line("t", {"a"}), false);
-    for (const std::string& value : c.values) rows.record({value});
-    EXPECT_EQ(rows.first_field_ascending(), c.ascending) << ::testing::PrintToString(c.values);
-    fki.discard();
+    // One record a part, and two: the order is also followed from part to
+    // part.
+    for (size_t part_rows : {1, 2}) {
+      temp_dir dir;
+      script_file fki;
+      std::string err;
+      ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
+      std::vector<column_type> tipus = {c.type};
+      insert_writer rows(fki, tipus, insert_line("t", {"a"}), false);
+      std::vector<std::vector<std::string_view>> records;
+      for (const std::string& value : c.values) records.push_back({value});
+      write_records(rows, records, part_rows);
+      EXPECT_EQ(rows.first_field_ascending(), c.ascending)
+          << ::testing::PrintToString(c.values) << ", " << part_rows << " a part";
+      fki.discard();
+    }
   }
 }
 
 TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
-  temp_dir dir;
-  script_file fki;
-  std::string err;
-  ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
-  std::vector<column_type> tipus = {int_type(2), plain_type(type_kind::DATE)};
-  insert_writer rows(fki, tipus, insert_line("t", {"a", "b"}), false);
-  for (auto record : std::vector<std::vector<std::string_view>>{
-           {"1", "2023.01.01"}, {"x", "2023.02.30"}, {"2", "ma"}, {"y", ""}}) {
-    rows.record(record);
+  // In parts of one to four records: counts add up, the first stays first.
+  for (size_t part_rows : {1, 2, 3, 4}) {
+    temp_dir dir;
+    script_file fki;
+    std::string err;
+    ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err));
+    std::vector<column_type> tipus = {int_type(2), plain_type(type_kind::DATE)};
+    insert_writer rows(fki, tipus, insert_line("t", {"a", "b"}), false);
+    write_records(rows, {{"1", "2023.01.01"}, {"x", "2023.02.30"}, {"2", "ma"}, {"y", ""}},
+                  part_rows);
+    rows.finish();
+    SCOPED_TRACE(std::to_string(part_rows) + " a part");
+    ASSERT_EQ(rows.misfits().size(), 2u);
+    EXPECT_EQ(rows.misfits()[0].count, 2u);
+    EXPECT_EQ(rows.misfits()[0].first, "x");
+    EXPECT_EQ(rows.misfits()[1].count, 2u);
+    EXPECT_EQ(rows.misfits()[1].first, "2023.02.30");
+    fki.discard();
   }
-  rows.finish();
-  ASSERT_EQ(rows.misfits().size(), 2u);
-  EXPECT_EQ(rows.misfits()[0].count, 2u);
-  EXPECT_EQ(rows.misfits()[0].first, "x");
-  EXPECT_EQ(rows.misfits()[1].count, 2u);
-  EXPECT_EQ(rows.misfits()[1].first, "2023.02.30");
-  fki.discard();
 }
 
 }  // namespace

@@ -18,21 +18,6 @@ namespace vornal {
 
 namespace {
 
-
-// Bit i set for each of the `n` (at most 64) bytes from `p` that the line
-// scanner must look at one by one: tab, LF, CR and, when `high`, bytes from
-// 0x80.
-uint64_t special_bytes(const unsigned char* p, size_t n, bool high) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = p[i];
-    if (c == '\t' || c == '\n' || c == '\r' || (high && c >= 0x80)) {
-      mask |= uint64_t{1} << i;
-    }
-  }
-  return mask;
-}
-
 #if defined(__SSE2__)
 // Classifies the 64 bytes from `p` at once: sets `*tabs` and `*line_ends`
 // (LF and CR) and returns true when no other byte needs a look. With
@@ -139,11 +124,6 @@ line_source::~line_source() {
 }
 
 bool line_source::open(const std::string& path, const std::string& encoding,
-                       std::string* err) {
-  return open(path, encoding, chunk_size, err);
-}
-
-bool line_source::open(const std::string& path, const std::string& encoding,
                        size_t read_size, std::string* err) {
   read_size_ = std::max<size_t>(read_size, 8);
   path_ = path;
@@ -158,7 +138,6 @@ bool line_source::open(const std::string& path, const std::string& encoding,
     }
     pivot_.resize(1 << 14);
   }
-  check_utf8_ = converter_ == nullptr;
   file_ = open_file(path, "rb");
   if (file_ == nullptr) {
     *err = unreadable_message(path, errno);
@@ -189,7 +168,6 @@ bool line_source::next_part(text_part* part, std::string* err) {
   size_t rest = size_ - cut;
   if (text_.size() < read_size_ + rest) text_.resize(read_size_ + rest);
   std::memcpy(text_.data(), part->text.data() + cut, rest);
-  start_ = scanned_ = 0;
   size_ = rest;
   at_start_ = false;
   if (decode_error_) {
@@ -197,11 +175,6 @@ bool line_source::next_part(text_part* part, std::string* err) {
     end_of_file_ = true;
   }
   return true;
-}
-
-void line_source::fail(std::string* err) {
-  bad_bytes_ = true;
-  *err = invalid_bytes_message(path_, number_ + 1, encoding_);
 }
 
 bool line_source::drain(std::string* err) {
@@ -215,15 +188,7 @@ bool line_source::drain(std::string* err) {
   return true;
 }
 
-// Moves the unfinished line to the front of the buffer and appends the next
-// piece of the file, decoded. Grows the buffer only for a line longer than
-// it.
 bool line_source::fill(std::string* err) {
-  size_t keep = size_ - start_;
-  std::memmove(text_.data(), text_.data() + start_, keep);
-  scanned_ -= start_;
-  start_ = 0;
-  size_ = keep;
   if (text_.size() - size_ < read_size_ / 2) text_.resize(text_.size() * 2);
   if (converter_ == nullptr) {
     size_t got = 0;
@@ -282,140 +247,6 @@ bool line_source::fill(std::string* err) {
   return true;
 }
 
-line_source::scan_stop line_source::scan(const unsigned char* begin,
-                                         const unsigned char** at,
-                                         const unsigned char* end) {
-  const unsigned char* p = *at;
-  bool check = check_utf8_;
-  uint64_t carry = 0;  // the block before ended with a two-byte lead
-  scan_stop stop = scan_stop::need_more;
-  while (p < end) {
-    size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
-#if defined(__SSE2__)
-    uint64_t tabs, line_ends;
-    if (n == 64 && classify_block(p, check, &tabs, &line_ends, &carry, &non_ascii_)) {
-      uint64_t first_end = line_ends & (~line_ends + 1);
-      if (first_end != 0) tabs &= first_end - 1;
-      for (; tabs != 0; tabs &= tabs - 1) {
-        tabs_.push_back(static_cast<uint32_t>(p + __builtin_ctzll(tabs) - begin));
-      }
-      if (first_end != 0) {
-        p += __builtin_ctzll(line_ends);
-        stop = scan_stop::line_end;
-        break;
-      }
-      p += 64;
-      continue;
-    }
-#endif
-    if (carry != 0) {
-      // Look at the pending lead byte again, with its sequence.
-      --p;
-      carry = 0;
-      n = std::min<size_t>(64, static_cast<size_t>(end - p));
-    }
-    // One byte at a time where the block holds more than the fast path
-    // knows.
-    uint64_t mask = special_bytes(p, n, check);
-    const unsigned char* next_block = p + n;
-    while (mask != 0) {
-      const unsigned char* q = p + __builtin_ctzll(mask);
-      unsigned char c = *q;
-      if (c == '\t') {
-        tabs_.push_back(static_cast<uint32_t>(q - begin));
-        mask &= mask - 1;
-        continue;
-      }
-      if (c == '\n' || c == '\r') {
-        *at = q;
-        return scan_stop::line_end;
-      }
-      int length = c >= 0xC2 && c <= 0xDF && q + 1 < end && (q[1] & 0xC0) == 0x80
-                       ? 2
-                       : utf8_sequence(q, end);
-      if (length < 0 && !end_of_file_) {  // cut short by the buffer's end
-        *at = q;
-        return scan_stop::need_more;
-      }
-      if (length <= 0) {
-        *at = q;
-        return scan_stop::bad_bytes;
-      }
-      non_ascii_ = true;
-      const unsigned char* after = q + length;
-      if (after >= next_block) {
-        next_block = after;
-        break;
-      }
-      mask &= ~((uint64_t{1} << (after - p)) - 1);
-    }
-    p = next_block;
-  }
-  // A lead byte at the end waits for its continuation byte.
-  *at = stop == scan_stop::need_more ? std::min(p, end) - carry : p;
-  return stop;
-}
-
-bool line_source::next(std::string* err) {
-  for (;;) {
-    if (at_start_ && size_ - start_ >= 3) {
-      at_start_ = false;
-      if (std::memcmp(text_.data() + start_, "\xEF\xBB\xBF", 3) == 0) {
-        start_ += 3;
-        scanned_ = start_;
-      }
-    }
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(text_.data());
-    const unsigned char* begin = base + start_;
-    const unsigned char* p = base + scanned_;
-    const unsigned char* end = base + size_;
-    if (scanned_ == start_) tabs_.clear();
-    scan_stop stop = scan(begin, &p, end);
-    if (stop == scan_stop::bad_bytes) {
-      fail(err);
-      return false;
-    }
-    // A CR at the buffer's end may be the first half of a CR LF.
-    if (stop == scan_stop::line_end && !(*p == '\r' && p + 1 == end && !end_of_file_)) {
-      line_ = std::string_view(reinterpret_cast<const char*>(begin),
-                               static_cast<size_t>(p - begin));
-      unsigned char c = *p++;
-      if (c == '\r' && p < end && *p == '\n') ++p;
-      start_ = scanned_ = static_cast<size_t>(p - base);
-      ++number_;
-      return true;
-    }
-    scanned_ = static_cast<size_t>(p - base);
-    if (end_of_file_ || decode_error_) {
-      if (decode_error_) {
-        fail(err);
-        return false;
-      }
-      if (start_ == size_) return false;
-      // The last line, without a line end.
-      line_ = std::string_view(text_.data() + start_, size_ - start_);
-      start_ = scanned_ = size_;
-      ++number_;
-      return true;
-    }
-    if (!fill(err)) return false;
-    if (at_start_ && end_of_file_ && size_ < 3) at_start_ = false;
-  }
-}
-
-bool visit_lines(const std::string& path, const std::string& encoding,
-                 const std::function<bool(size_t, std::string_view)>& on_line,
-                 std::string* err) {
-  line_source lines;
-  if (!lines.open(path, encoding, err)) return false;
-  err->clear();
-  while (lines.next(err)) {
-    if (!on_line(lines.number(), lines.line())) return true;
-  }
-  return err->empty();
-}
-
-
 part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visitor,
                     std::vector<uint32_t>* tabs) {
   part_scan found;
@@ -441,13 +272,13 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
     uint64_t tab, eol;
     bool plain = true;  // no byte that needs a look of its own
 #if defined(__SSE2__)
-    uint64_t dummy_carry = carry;
+    uint64_t next_carry = carry;
     bool non_ascii = false;
-    plain = classify_block(block, check_utf8, &tab, &eol, &dummy_carry, &non_ascii);
+    plain = classify_block(block, check_utf8, &tab, &eol, &next_carry, &non_ascii);
     // A lead byte at the part's very end has no continuation.
-    if (plain && dummy_carry != 0 && p + n == end) plain = false;
+    if (plain && next_carry != 0 && p + n == end) plain = false;
     if (plain) {
-      carry = dummy_carry;
+      carry = next_carry;
       found.non_ascii |= non_ascii;
     }
 #else

@@ -10,63 +10,6 @@ namespace {
 using testing::temp_dir;
 using testing::write_file;
 
-// The lines of a file read as UTF-8, each as its length and last bytes, so a
-// failure prints little.
-std::vector<std::string> line_ends(const std::string& bytes, std::string* err) {
-  temp_dir dir;
-  write_file(dir / "t.txt", bytes);
-  std::vector<std::string> lines;
-  visit_lines(dir / "t.txt", "UTF-8", [&](size_t, std::string_view line) {
-    lines.push_back(std::to_string(line.size()) + ":" +
-                    std::string(line.substr(line.size() < 6 ? 0 : line.size() - 6)));
-    return true;
-  }, err);
-  return lines;
-}
-
-TEST(VisitLines, LinesAcrossReadBuffers) {
-  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary; a
-  // line longer than the buffer follows.
-  const size_t mib = 1u << 20;
-  std::string first(mib - 1, 'a');
-  std::string second = std::string(mib - 1, 'b') + "ő";
-  std::string third = std::string(3 * mib, 'c') + "é";
-  std::string err;
-  EXPECT_EQ(line_ends(first + "\r\n" + second + "\r" + third + "\nvég", &err),
-            (std::vector<std::string>{std::to_string(mib - 1) + ":aaaaaa",
-                                      std::to_string(mib + 1) + ":bbbbő",
-                                      std::to_string(3 * mib + 2) + ":ccccé", "4:vég"}));
-  EXPECT_EQ(err, "");
-}
-
-TEST(VisitLines, Utf8IsCheckedAtEveryPlaceOfABlock) {
-  // Valid and invalid sequences at every offset of the 64-byte blocks the
-  // reader checks at once; the bad line must be named, the others read.
-  const std::vector<std::pair<std::string, bool>> pieces = {
-      {"é", true},         {"ő", true},          {"\xE2\x82\xAC", true},  // €
-      {"\xF0\x9F\x98\x80", true},                                     // emoji
-      {"\xC3", false},     {"\xA9", false},      {"\xC0\xAF", false},
-      {"\xED\xA0\x80", false},                  {"\xF5\x80\x80\x80", false},
-      {"\xC3\n", false},  {"\xE2\x82", false}};
-  for (const auto& [piece, valid] : pieces) {
-    for (size_t offset = 0; offset < 130; ++offset) {
-      std::string line = std::string(offset, 'x') + piece + "\tyy";
-      std::string text = "fej\n" + line + "\nvége\n";
-      std::string err;
-      std::vector<std::string> lines = line_ends(text, &err);
-      if (valid) {
-        EXPECT_EQ(err, "") << "offset " << offset;
-        EXPECT_EQ(lines.size(), 3u) << "offset " << offset;
-      } else {
-        EXPECT_NE(err.find(", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban"),
-                  std::string::npos)
-            << "offset " << offset << ": " << err;
-        EXPECT_EQ(lines.size(), 1u) << "offset " << offset;
-      }
-    }
-  }
-}
-
 // A file's lines with their tabs ("text|3,7"), and the line of the first
 // bytes that are not valid (0: none).
 struct lines_read {
@@ -79,18 +22,6 @@ std::string with_tabs(std::string_view line, const uint32_t* tabs, size_t count)
   std::string text = std::string(line) + "|";
   for (size_t i = 0; i < count; ++i) text += std::to_string(tabs[i]) + ",";
   return text;
-}
-
-lines_read read_line_by_line(const std::string& path, const std::string& encoding) {
-  lines_read read;
-  line_source lines;
-  std::string err;
-  EXPECT_TRUE(lines.open(path, encoding, &err)) << err;
-  while (lines.next(&err)) {
-    read.lines.push_back(with_tabs(lines.line(), lines.tabs().data(), lines.tabs().size()));
-  }
-  if (!err.empty()) read.bad_line = lines.number() + 1;
-  return read;
 }
 
 lines_read read_in_parts(const std::string& path, const std::string& encoding,
@@ -123,7 +54,86 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   return read;
 }
 
-TEST(ScanPart, PartsReadAsTheFileIsReadLineByLine) {
+// The lines of a file read as UTF-8 in parts of about a mebibyte, each as
+// its length and last bytes, so a failure prints little; `*err` names the
+// line of bytes that are not UTF-8.
+std::vector<std::string> line_ends(const std::string& bytes, std::string* err) {
+  temp_dir dir;
+  write_file(dir / "t.txt", bytes);
+  lines_read read = read_in_parts(dir / "t.txt", "", 1 << 20);
+  std::vector<std::string> lines;
+  for (const std::string& line : read.lines) {
+    std::string text = line.substr(0, line.find('|'));
+    lines.push_back(std::to_string(text.size()) + ":" +
+                    text.substr(text.size() < 6 ? 0 : text.size() - 6));
+  }
+  *err = read.bad_line == 0 ? "" : invalid_bytes_message(dir / "t.txt", read.bad_line, "");
+  return lines;
+}
+
+TEST(ScanPart, LinesAcrossReadBuffers) {
+  // A CR LF and a two-byte letter each straddle the 1 MiB read boundary; a
+  // line longer than the buffer follows.
+  const size_t mib = 1u << 20;
+  std::string first(mib - 1, 'a');
+  std::string second = std::string(mib - 1, 'b') + "ő";
+  std::string third = std::string(3 * mib, 'c') + "é";
+  std::string err;
+  EXPECT_EQ(line_ends(first + "\r\n" + second + "\r" + third + "\nvég", &err),
+            (std::vector<std::string>{std::to_string(mib - 1) + ":aaaaaa",
+                                      std::to_string(mib + 1) + ":bbbbő",
+                                      std::to_string(3 * mib + 2) + ":ccccé", "4:vég"}));
+  EXPECT_EQ(err, "");
+}
+
+TEST(ScanPart, Utf8IsCheckedAtEveryPlaceOfABlock) {
+  // Valid and invalid sequences at every offset of the 64-byte blocks the
+  // reader checks at once; the bad line must be named, the others read.
+  const std::vector<std::pair<std::string, bool>> pieces = {
+      {"é", true},         {"ő", true},          {"\xE2\x82\xAC", true},  // €
+      {"\xF0\x9F\x98\x80", true},                                     // emoji
+      {"\xC3", false},     {"\xA9", false},      {"\xC0\xAF", false},
+      {"\xED\xA0\x80", false},                  {"\xF5\x80\x80\x80", false},
+      {"\xC3\n", false},  {"\xE2\x82", false}};
+  for (const auto& [piece, valid] : pieces) {
+    for (size_t offset = 0; offset < 130; ++offset) {
+      std::string line = std::string(offset, 'x') + piece + "\tyy";
+      std::string text = "fej\n" + line + "\nvége\n";
+      std::string err;
+      std::vector<std::string> lines = line_ends(text, &err);
+      if (valid) {
+        EXPECT_EQ(err, "") << "offset " << offset;
+        EXPECT_EQ(lines.size(), 3u) << "offset " << offset;
+      } else {
+        EXPECT_NE(err.find(", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban"),
+                  std::string::npos)
+            << "offset " << offset << ": " << err;
+        EXPECT_EQ(lines.size(), 1u) << "offset " << offset;
+      }
+    }
+  }
+}
+
+TEST(ScanPart, LineEndsTabsAndTheByteOrderMark) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;  // with the offsets of their tabs
+  } cases[] = {
+      {"", {}},
+      {"egy", {"egy|"}},
+      {"a\rb\r\rc\r\n\r\nd\n\ne\r", {"a|", "b|", "|", "c|", "|", "d|", "|", "e|"}},
+      {"\xEF\xBB\xBF" "fej\tléc\r\nő\t\tű\r\n", {"fej\tléc|3,", "ő\t\tű|2,3,"}},
+      {"x\xEF\xBB\xBF\n", {"x\xEF\xBB\xBF|"}},
+      {"\t\tközép\t\n\t\n", {"\t\tközép\t|0,1,9,", "\t|0,"}},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.text);
+    EXPECT_EQ(read_in_parts(dir / "t.txt", "", 1 << 20).lines, c.lines) << c.text;
+  }
+}
+
+TEST(ScanPart, PartsOfAnySizeReadAsOnePart) {
   // Line ends of every kind, a byte-order mark, tabs at the ends, letters of
   // two to four bytes, and bytes that are not UTF-8, at many places of the
   // 64-byte blocks and of the parts.
@@ -145,7 +155,7 @@ TEST(ScanPart, PartsReadAsTheFileIsReadLineByLine) {
   for (size_t i = 0; i < texts.size(); ++i) {
     temp_dir dir;
     write_file(dir / "t.txt", texts[i]);
-    lines_read whole = read_line_by_line(dir / "t.txt", "");
+    lines_read whole = read_in_parts(dir / "t.txt", "", 1 << 20);
     for (size_t read_size : {8, 13, 64, 100, 4096}) {
       EXPECT_EQ(read_in_parts(dir / "t.txt", "", read_size), whole)
           << "text " << i << ", parts of " << read_size << " bytes";
@@ -167,7 +177,7 @@ TEST(ScanPart, ADecodedPartEndsWithTheLineThatCouldNotBeDecoded) {
   for (const auto& c : cases) {
     temp_dir dir;
     write_file(dir / "t.txt", c.text);
-    lines_read whole = read_line_by_line(dir / "t.txt", "EUC-JP");
+    lines_read whole = read_in_parts(dir / "t.txt", "EUC-JP", 1 << 20);
     EXPECT_EQ(whole.bad_line, c.bad_line) << c.text.size() << " bytes";
     for (size_t read_size : {8, 64, 4096}) {
       EXPECT_EQ(read_in_parts(dir / "t.txt", "EUC-JP", read_size), whole)

@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "source/raw_file.h"
 #include "util/parallel.h"
 
 namespace vornal {

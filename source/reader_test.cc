@@ -130,12 +130,15 @@ TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
   EXPECT_FALSE(read_source_table(dir / "rossz.txt", &table, &err));
   EXPECT_EQ(err, dir / "rossz.txt, 6. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
 
-  auto ignore = [](size_t, std::string_view) { return true; };
+  struct : table_visitor {
+    void header(const std::vector<std::string_view>&) override {}
+    void record(const std::vector<std::string_view>&, size_t) override {}
+  } ignore;
   write_file(dir / "csonka.txt", std::string("\xFF\xFE" "a\0\n\0b", 7));
-  EXPECT_FALSE(visit_lines(dir / "csonka.txt", "UTF-16", ignore, &err));
+  EXPECT_FALSE(visit_source_table(dir / "csonka.txt", "UTF-16", ignore, &err));
   EXPECT_EQ(err, dir / "csonka.txt, 2. sor: a bájtok nem érvényesek a(z) UTF-16 kódolásban");
 
-  EXPECT_FALSE(visit_lines(dir / "csonka.txt", "X-NINCS-ILYEN", ignore, &err));
+  EXPECT_FALSE(visit_source_table(dir / "csonka.txt", "X-NINCS-ILYEN", ignore, &err));
   EXPECT_EQ(err, dir / "csonka.txt: ismeretlen karakterkódolás (X-NINCS-ILYEN)");
 }
 

@@ -115,6 +115,22 @@ TEST(InferType, WholeColumns) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(type_of_column(c.values), c.type) << c.name;
+    // Observed in two parts, cut anywhere, and merged in order: the same
+    // type and the same counts.
+    for (size_t cut = 0; cut <= c.values.size(); ++cut) {
+      type_inference before(1), after(1);
+      for (size_t i = 0; i < c.values.size(); ++i) {
+        (i < cut ? before : after).observe({c.values[i]});
+      }
+      type_inference whole(1);
+      for (const std::string& value : c.values) whole.observe({value});
+      before.merge(after);
+      EXPECT_EQ(before.result(), whole.result()) << c.name << ", cut at " << cut;
+      EXPECT_EQ(before.records(), whole.records());
+      EXPECT_EQ(before.columns()[0].null_values, whole.columns()[0].null_values);
+      EXPECT_EQ(before.columns()[0].zero_values, whole.columns()[0].zero_values);
+      EXPECT_EQ(before.columns()[0].candidate, whole.columns()[0].candidate);
+    }
   }
 }
 

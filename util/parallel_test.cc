@@ -95,21 +95,20 @@ TEST(RunInOrder, NoPartsAtAll) {
 }
 
 TEST(RunInOrder, TheByteBudgetBoundsThePartsInFlight) {
-  // Parts of 10 bytes against a budget of 25: a new part only while fewer
-  // than 25 bytes are out, so at most three at once.
-  counted_run r(100, 4, 16);
-  r.budget = 25;
-  r.part_bytes = 10;
-  r.run();
-  EXPECT_EQ(r.seen, numbers(100));
-  EXPECT_LE(r.most_in_flight, 3u);
-  // A part larger than the whole budget still goes, alone.
-  counted_run big(5, 2, 4);
-  big.budget = 25;
-  big.part_bytes = 100;
-  big.run();
-  EXPECT_EQ(big.seen, numbers(5));
-  EXPECT_EQ(big.most_in_flight, 1u);
+  // A new part only while fewer than `budget` bytes are out: parts of 10
+  // bytes against 25, at most three at once; a part larger than the whole
+  // budget still goes, alone.
+  const struct {
+    size_t parts, threads, slots, budget, part_bytes, most_in_flight;
+  } cases[] = {{100, 4, 16, 25, 10, 3}, {5, 2, 4, 25, 100, 1}};
+  for (const auto& c : cases) {
+    counted_run r(c.parts, c.threads, c.slots);
+    r.budget = c.budget;
+    r.part_bytes = c.part_bytes;
+    r.run();
+    EXPECT_EQ(r.seen, numbers(c.parts));
+    EXPECT_LE(r.most_in_flight, c.most_in_flight) << c.part_bytes << "-byte parts";
+  }
 }
 
 TEST(RunInOrder, ConsumeCanStopTheRun) {
