@@ -63,20 +63,23 @@ void row_part::record(const std::vector<std::string_view>& values, size_t) {
     any_first_value = true;
   }
   std::string_view end_of_line = script_file::line_end();
-  size_t first = generated_key_ ? 1 : 0;
+  // The record's values fill the fields after a generated key.
+  const column_type* types = tipus_.data() + (generated_key_ ? 1 : 0);
+  size_t count = tipus_.size() - (generated_key_ ? 1 : 0);
+  const std::string_view* value = values.data();
   size_t room = 3 + end_of_line.size() + tipus_.size();
-  for (size_t i = 0; i + first < tipus_.size(); ++i) room += render_room(values[i]);
+  for (size_t i = 0; i < count; ++i) room += render_room(value[i]);
   // The buffer only grows: it keeps its size from part to part.
   if (text_.size() < used_ + room) text_.resize(std::max(2 * text_.size(), used_ + room));
   char* out = text_.data() + used_;
   if (!generated_key_) *out++ = '(';
-  for (size_t i = 0, field = first; field < tipus_.size(); ++i, ++field) {
-    if (field > 0) *out++ = ',';
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0 || generated_key_) *out++ = ',';
     bool fits;
-    out = write_value(tipus_[field], values[i], out, &fits);
+    out = write_value(types[i], value[i], out, &fits);
     if (!fits) {
-      misfit& m = misfits_[field];
-      if (m.count++ == 0) m.first.assign(values[i]);
+      misfit& m = misfits_[i + (generated_key_ ? 1 : 0)];
+      if (m.count++ == 0) m.first.assign(value[i]);
     }
   }
   *out++ = ')';

@@ -71,8 +71,8 @@ bool is_calendar_date(std::string_view value) {
   if (month == 0 || day == 0) return true;
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (day > days[month - 1]) return false;
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return !(month == 2 && day == 29 && !leap);
+  if (month != 2 || day != 29) return true;
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;  // a leap year
 }
 
 bool is_clock_time(std::string_view value) {

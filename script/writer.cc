@@ -234,19 +234,34 @@ inline uint64_t has_byte(uint64_t word, unsigned char byte) {
 
 // Whether the text holds a byte that is written escaped: a backslash, a
 // double quote, NUL or code 26. Eight bytes at a time.
+inline bool special_in(uint64_t word) {
+  return (has_byte(word, '\\') | has_byte(word, '"') | has_byte(word, 0) | has_byte(word, 26)) !=
+         0;
+}
+
 bool needs_escape(std::string_view value) {
   const char* p = value.data();
   size_t n = value.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (has_byte(word, '\\') | has_byte(word, '"') | has_byte(word, 0) | has_byte(word, 26)) {
-      return true;
-    }
+  if (n < 4) {
+    unsigned char special = 0;
+    for (size_t i = 0; i < n; ++i) special |= escapes.needed[static_cast<unsigned char>(p[i])];
+    return special != 0;
   }
-  unsigned char special = 0;
-  for (; n > 0; ++p, --n) special |= escapes.needed[static_cast<unsigned char>(*p)];
-  return special != 0;
+  uint64_t word;
+  if (n < 8) {
+    // Two four-byte pieces that overlap make one word.
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    return special_in(low | uint64_t{high} << 32);
+  }
+  for (; n > 8; p += 8, n -= 8) {
+    std::memcpy(&word, p, 8);
+    if (special_in(word)) return true;
+  }
+  // The last eight bytes, overlapping those already seen.
+  std::memcpy(&word, p + n - 8, 8);
+  return special_in(word);
 }
 
 }  // namespace

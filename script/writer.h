@@ -53,7 +53,7 @@ class script_file {
 
  private:
   // Lines are gathered and written in blocks of about this size.
-  static constexpr size_t buffer_size = 1 << 20;
+  static constexpr size_t buffer_size = 1 << 18;
   void flush_buffer();
 
   std::FILE* file_ = nullptr;

@@ -45,23 +45,20 @@ __attribute__((always_inline)) inline bool classify_block(
   *line_ends = eol;
   if (!check) return true;
   if (high == 0) return *carry == 0;  // ASCII: nothing may be pending
-  uint64_t lead = 0, other = 0;
+  // As signed bytes, continuation bytes 0x80..0xBF are -128..-65 and the
+  // leads of two-byte sequences 0xC2..0xDF are -62..-33. Any other byte
+  // from 0x80 (a lead of a longer sequence, an overlong lead 0xC0, 0xC1,
+  // or 0xF5 and above) needs a look of its own.
+  uint64_t lead = 0, continuation = 0;
   for (int k = 0; k < 4; ++k) {
-    // As signed bytes: 0xC2..0xDF is -62..-33, 0xE0 and above -32..-1, and
-    // 0xC0, 0xC1 (overlong leads) -64, -63.
     __m128i l = _mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(-63)),
                               _mm_cmplt_epi8(v[k], _mm_set1_epi8(-32)));
-    __m128i o = _mm_or_si128(
-        _mm_and_si128(_mm_cmpgt_epi8(v[k], _mm_set1_epi8(-33)),
-                      _mm_cmplt_epi8(v[k], _mm_setzero_si128())),
-        _mm_or_si128(_mm_cmpeq_epi8(v[k], _mm_set1_epi8(-64)),
-                     _mm_cmpeq_epi8(v[k], _mm_set1_epi8(-63))));
+    __m128i c = _mm_cmplt_epi8(v[k], _mm_set1_epi8(-64));
     int shift = 16 * k;
     lead |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(l))} << shift;
-    other |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(o))} << shift;
+    continuation |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(c))} << shift;
   }
-  uint64_t continuation = high & ~lead & ~other;
-  if (other != 0 || continuation != ((lead << 1) | *carry)) return false;
+  if (high != (lead | continuation) || continuation != ((lead << 1) | *carry)) return false;
   *carry = lead >> 63;
   *non_ascii = true;
   return true;

@@ -122,7 +122,7 @@ struct alignas(64) part_slot : line_visitor {
             size_t number) override {
     if (text.first && number == 1) return true;
     if (!split_line(line, line_tabs, tab_count, &values)) return true;
-    while (values.size() < header->size()) values.push_back(filler_value);
+    if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);
     return true;
   }
