@@ -97,7 +97,7 @@ bool split_line(std::string_view line, const uint32_t* tabs, size_t tab_count,
     end = begin + trimmed.size();
     blank = trimmed.empty() || is_blank_line(trimmed);
   }
-  values->resize(tab_count + 1);
+  if (values->size() != tab_count + 1) values->resize(tab_count + 1);
   std::string_view* out = values->data();
   for (const uint32_t* tab = tabs; tab < tabs + tab_count; ++tab) {
     *out++ = std::string_view(line.data() + begin, *tab - begin);
