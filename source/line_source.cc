@@ -226,8 +226,8 @@ bool line_source::fill(std::string* err) {
   pivot_start_ = static_cast<size_t>(pivot_source - pivot);
   pivot_end_ = static_cast<size_t>(pivot_target - pivot);
   if (U_FAILURE(status)) {
-    // The text before the fault is still read line by line: the fault is
-    // reported with the number of the line it is in. What the pivot holds
+    // The text before the fault is still read, in the last part: the fault
+    // is reported with the number of the line it is in. What the pivot holds
     // was decoded before the fault, so it joins the text first.
     const UChar* from = pivot_source;
     for (;;) {

@@ -1,5 +1,5 @@
-// The lines of a source file, decoded to UTF-8 and scanned for line ends
-// and tabs, one at a time in bounded memory.
+// The lines of a source file, decoded to UTF-8, cut into parts of whole
+// lines in bounded memory, and scanned for line ends and tabs.
 #ifndef VORNAL_SOURCE_LINE_SOURCE_H
 #define VORNAL_SOURCE_LINE_SOURCE_H
 
