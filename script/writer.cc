@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -239,6 +243,22 @@ inline bool special_in(uint64_t word) {
          0;
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 is one that is written escaped.
+inline unsigned special_bits(__m128i v) {
+  __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(26))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+inline uint64_t load8(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+#endif
+
 bool needs_escape(std::string_view value) {
   const char* p = value.data();
   size_t n = value.size();
@@ -247,7 +267,6 @@ bool needs_escape(std::string_view value) {
     for (size_t i = 0; i < n; ++i) special |= escapes.needed[static_cast<unsigned char>(p[i])];
     return special != 0;
   }
-  uint64_t word;
   if (n < 8) {
     // Two four-byte pieces that overlap make one word.
     uint32_t low, high;
@@ -255,6 +274,21 @@ bool needs_escape(std::string_view value) {
     std::memcpy(&high, p + n - 4, 4);
     return special_in(low | uint64_t{high} << 32);
   }
+#if defined(__SSE2__)
+  // Sixteen bytes at a time; nothing outside the value is read: a value of
+  // 8 to 16 bytes is two words that overlap, and the last 16 bytes of a
+  // longer one overlap those seen before them.
+  if (n <= 16) {
+    __m128i v = _mm_set_epi64x(static_cast<long long>(load8(p + n - 8)),
+                               static_cast<long long>(load8(p)));
+    return special_bits(v) != 0;
+  }
+  for (; n > 16; p += 16, n -= 16) {
+    if (special_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) != 0) return true;
+  }
+  return special_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))) != 0;
+#else
+  uint64_t word;
   for (; n > 8; p += 8, n -= 8) {
     std::memcpy(&word, p, 8);
     if (special_in(word)) return true;
@@ -262,6 +296,7 @@ bool needs_escape(std::string_view value) {
   // The last eight bytes, overlapping those already seen.
   std::memcpy(&word, p + n - 8, 8);
   return special_in(word);
+#endif
 }
 
 }  // namespace

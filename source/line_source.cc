@@ -245,15 +245,21 @@ bool line_source::fill(std::string* err) {
 }
 
 part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visitor,
-                    std::vector<uint32_t>* tabs) {
+                    std::vector<std::string_view>* fields) {
   part_scan found;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(part.text.data());
   const unsigned char* end = base + part.size;
   const unsigned char* p = base;
   if (part.first && part.size >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   const unsigned char* line = p;
-  size_t tab_count = 0;  // the tabs of the line so far, in `*tabs`
-  if (tabs->size() < 64) tabs->resize(64);
+  const unsigned char* field = p;  // the start of the line's field after its last tab
+  auto field_to = [&field](const unsigned char* at) {
+    return std::string_view(reinterpret_cast<const char*>(field),
+                            static_cast<size_t>(at - field));
+  };
+  fields->clear();
+  // Room for the fields of most lines without growing.
+  if (fields->capacity() < 64) fields->reserve(64);
   uint64_t carry = 0;  // the block before ended with a two-byte lead
   unsigned char tail[64];
   while (p < end) {
@@ -314,23 +320,23 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
     }
     uint64_t stop = in_part;
     if (bad != nullptr) stop = bad < p ? 0 : (uint64_t{1} << (bad - p)) - 1;
-    // Room for every tab of the block.
-    if (tabs->size() < tab_count + 64) tabs->resize(2 * (tab_count + 64));
-    uint32_t* tab_at = tabs->data();
     for (uint64_t bits = (tab | eol) & stop; bits != 0; bits &= bits - 1) {
       unsigned i = static_cast<unsigned>(__builtin_ctzll(bits));
       const unsigned char* at = p + i;
       if ((tab >> i) & 1) {
-        tab_at[tab_count++] = static_cast<uint32_t>(at - line);
+        fields->push_back(field_to(at));
+        field = at + 1;
         continue;
       }
       if (at < line) continue;  // the LF of a CR LF
+      fields->push_back(field_to(at));
       std::string_view text(reinterpret_cast<const char*>(line), static_cast<size_t>(at - line));
       line = at + 1;
       if (*at == '\r' && line < end && *line == '\n') ++line;
+      field = line;
       ++found.lines;
-      bool go_on = visitor.line(text, tab_at, tab_count, found.lines);
-      tab_count = 0;
+      bool go_on = visitor.line(text, *fields, found.lines);
+      fields->clear();
       if (!go_on) return found;
     }
     if (bad != nullptr) {
@@ -345,9 +351,11 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
   }
   if (line < end) {
     ++found.lines;
+    fields->push_back(field_to(end));
     visitor.line(std::string_view(reinterpret_cast<const char*>(line),
                                   static_cast<size_t>(end - line)),
-                 tabs->data(), tab_count, found.lines);
+                 *fields, found.lines);
+    fields->clear();
   }
   return found;
 }

@@ -28,10 +28,11 @@ struct text_part {
 // Receives the lines of a part (see scan_part).
 struct line_visitor {
   virtual ~line_visitor() = default;
-  // One line without its line end, the offsets of its `tab_count` tabs
-  // (both valid only during the call), and its number from the part's
-  // first line. False stops the scan.
-  virtual bool line(std::string_view line, const uint32_t* tabs, size_t tab_count,
+  // One line without its line end, the line cut at its tabs (one field
+  // more than it has tabs; the visitor may change them), and its number
+  // from the part's first line. Both are valid only during the call.
+  // False stops the scan.
+  virtual bool line(std::string_view line, std::vector<std::string_view>& fields,
                     size_t number) = 0;
 };
 
@@ -44,12 +45,12 @@ struct part_scan {
 
 // Gives the lines of `part` to `visitor`: after a byte-order mark at the file's start, lines that end
 // with LF, CR LF or a lone CR, the last one perhaps without. The bytes are
-// looked at once, 64 at a time. With `check_utf8` they must be UTF-8; a
-// part that ends where its bytes could not be decoded ends with the line
-// of those bytes, which is bad. `tabs` is scratch space, kept for its
-// capacity.
+// looked at once, 64 at a time, and each line is cut at its tabs on the
+// way. With `check_utf8` they must be UTF-8; a part that ends where its
+// bytes could not be decoded ends with the line of those bytes, which is
+// bad. `fields` is scratch space, kept for its capacity.
 part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visitor,
-                    std::vector<uint32_t>* tabs);
+                    std::vector<std::string_view>* fields);
 
 // "<path>, <line>. sor: a bájtok nem érvényesek a(z) <encoding> kódolásban",
 // the message of bytes that are not valid in the encoding (empty: UTF-8).

@@ -18,9 +18,23 @@ struct lines_read {
   bool operator==(const lines_read&) const = default;
 };
 
-std::string with_tabs(std::string_view line, const uint32_t* tabs, size_t count) {
+// The line with the offsets of its tabs, where its fields end: each field
+// must be the text between two tabs.
+std::string with_tabs(std::string_view line, const std::vector<std::string_view>& fields) {
   std::string text = std::string(line) + "|";
-  for (size_t i = 0; i < count; ++i) text += std::to_string(tabs[i]) + ",";
+  EXPECT_FALSE(fields.empty());
+  const char* start = line.data();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].data(), start) << line;
+    const char* end = fields[i].data() + fields[i].size();
+    if (i + 1 == fields.size()) {
+      EXPECT_EQ(end, line.data() + line.size()) << line;
+      break;
+    }
+    EXPECT_EQ(*end, '\t') << line;
+    text += std::to_string(end - line.data()) + ",";
+    start = end + 1;
+  }
   return text;
 }
 
@@ -29,9 +43,10 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   struct collector : line_visitor {
     lines_read* read;
     size_t before = 0;
-    bool line(std::string_view text, const uint32_t* tabs, size_t count, size_t number) override {
+    bool line(std::string_view text, std::vector<std::string_view>& fields,
+              size_t number) override {
       EXPECT_EQ(number, read->lines.size() - before + 1);
-      read->lines.push_back(with_tabs(text, tabs, count));
+      read->lines.push_back(with_tabs(text, fields));
       return true;
     }
   } sink;
@@ -41,10 +56,10 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   std::string err;
   EXPECT_TRUE(lines.open(path, encoding, read_size, &err)) << err;
   text_part part;
-  std::vector<uint32_t> tabs;
+  std::vector<std::string_view> fields;
   while (lines.next_part(&part, &err)) {
     sink.before = read.lines.size();
-    part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &tabs);
+    part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &fields);
     if (scan.bad_bytes) {
       read.bad_line = sink.before + scan.lines + 1;
       break;

@@ -79,32 +79,25 @@ namespace {
 
 std::atomic<size_t> part_size_set{0};
 
-// The values of a line: the line trimmed, cut at its tabs. Tabs are never
-// trimmed: every tab of the line is inside the trimmed text. False for a
-// line of nothing but white space.
-bool split_line(std::string_view line, const uint32_t* tabs, size_t tab_count,
-                std::vector<std::string_view>* values) {
+// Trims the line's fields as the line would be trimmed: the first field's
+// start and the last field's end. Tabs are never trimmed: every tab of the
+// line is inside the trimmed text. False for a line of nothing but white
+// space.
+bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
   // Most lines start and end with a printable ASCII character: nothing to
   // trim, and not blank.
   auto printable = [](char c) {
     return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 0x80;
   };
-  size_t begin = 0, end = line.size();
-  bool blank = false;
-  if (end == 0 || !printable(line[0]) || !printable(line[end - 1])) {
-    std::string_view trimmed = trim_line(line);
-    begin = static_cast<size_t>(trimmed.data() - line.data());
-    end = begin + trimmed.size();
-    blank = trimmed.empty() || is_blank_line(trimmed);
-  }
-  if (values->size() != tab_count + 1) values->resize(tab_count + 1);
-  std::string_view* out = values->data();
-  for (const uint32_t* tab = tabs; tab < tabs + tab_count; ++tab) {
-    *out++ = std::string_view(line.data() + begin, *tab - begin);
-    begin = *tab + 1;
-  }
-  *out = std::string_view(line.data() + begin, end - begin);
-  return !blank;
+  if (!line.empty() && printable(line.front()) && printable(line.back())) return true;
+  std::string_view trimmed = trim_line(line);
+  const char* begin = trimmed.data();
+  const char* end = begin + trimmed.size();
+  std::string_view& first = fields->front();
+  first = std::string_view(begin, static_cast<size_t>(first.data() + first.size() - begin));
+  std::string_view& last = fields->back();
+  last = std::string_view(last.data(), static_cast<size_t>(end - last.data()));
+  return !trimmed.empty() && !is_blank_line(trimmed);
 }
 
 // One part of the file and what reading its lines found. Slots are worked
@@ -114,14 +107,13 @@ struct alignas(64) part_slot : line_visitor {
   table_visitor* visitor = nullptr;
   const std::vector<std::string_view>* header = nullptr;
   part_scan found;
-  std::vector<std::string_view> values;
-  std::vector<uint32_t> tabs;
+  std::vector<std::string_view> fields;
 
   // A record of the part; the header, the file's first line, is skipped.
-  bool line(std::string_view line, const uint32_t* line_tabs, size_t tab_count,
+  bool line(std::string_view line, std::vector<std::string_view>& values,
             size_t number) override {
     if (text.first && number == 1) return true;
-    if (!split_line(line, line_tabs, tab_count, &values)) return true;
+    if (!trim_fields(line, &values)) return true;
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);
     return true;
@@ -131,8 +123,9 @@ struct alignas(64) part_slot : line_visitor {
 // Takes the file's first line, which names the fields.
 struct header_line : line_visitor {
   std::vector<std::string_view> values;
-  bool line(std::string_view line, const uint32_t* tabs, size_t tab_count, size_t) override {
-    split_line(line, tabs, tab_count, &values);
+  bool line(std::string_view line, std::vector<std::string_view>& fields, size_t) override {
+    trim_fields(line, &fields);
+    values = fields;
     return false;
   }
 };
@@ -170,7 +163,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     if (slot.text.first) {
       // The file's first line names the fields, for every part after it.
       header_line first;
-      part_scan scan = scan_part(slot.text, check_utf8, first, &slot.tabs);
+      part_scan scan = scan_part(slot.text, check_utf8, first, &slot.fields);
       if (scan.lines == 1) {
         names.assign(first.values.begin(), first.values.end());
         header.assign(names.begin(), names.end());
@@ -190,7 +183,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       return;
     }
     slot.visitor->header(header);
-    slot.found = scan_part(slot.text, check_utf8, slot, &slot.tabs);
+    slot.found = scan_part(slot.text, check_utf8, slot, &slot.fields);
   };
   steps.consume = [&](size_t index) {
     part_slot& slot = slots[index];
