@@ -84,12 +84,21 @@ std::atomic<size_t> part_size_set{0};
 // line is inside the trimmed text. False for a line of nothing but white
 // space.
 bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
-  // Most lines start and end with a printable ASCII character: nothing to
-  // trim, and not blank.
-  auto printable = [](char c) {
-    return static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 0x80;
-  };
-  if (!line.empty() && printable(line.front()) && printable(line.back())) return true;
+  // Most lines start with a printable ASCII character and end with one, or
+  // with a tab (an empty last field), or with a letter of two bytes from
+  // U+00C0 (leads C3 to DF): none of them is trimmed, and the line is not
+  // blank. The white space beyond ASCII is U+0085, U+00A0 (lead C2) and
+  // characters of three bytes.
+  auto printable = [](unsigned char c) { return c > 32 && c < 0x80; };
+  size_t n = line.size();
+  if (n > 0 && printable(static_cast<unsigned char>(line[0]))) {
+    unsigned char last = static_cast<unsigned char>(line[n - 1]);
+    if (printable(last) || last == '\t') return true;
+    if (n >= 2 && last >= 0x80 && last < 0xC0) {
+      unsigned char lead = static_cast<unsigned char>(line[n - 2]);
+      if (lead >= 0xC3 && lead <= 0xDF) return true;
+    }
+  }
   std::string_view trimmed = trim_line(line);
   const char* begin = trimmed.data();
   const char* end = begin + trimmed.size();

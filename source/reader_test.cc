@@ -108,6 +108,10 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
       {"quotes stay", "\"a\"\n\"x\"\t\"\"\n", {"\"a\""}, {{"\"x\"", "\"\""}}},
       {"no-break and other spaces are trimmed at the ends",
        "a\n\xC2\xA0x\xC2\xA0\xE3\x80\x80\xC2\x85\n", {"a"}, {{"x"}}},
+      {"a letter at the end is kept; a space beyond ASCII after text is trimmed",
+       "a\tb\nx\t\xC5\x91\n\xC3\xA1\tz\xC2\xA0\nx\t\xC2\x85\ny\ty\xE3\x80\x80\nb\t\n",
+       {"a", "b"},
+       {{"x", "\xC5\x91"}, {"\xC3\xA1", "z"}, {"x", ""}, {"y", "y"}, {"b", ""}}},
       {"a zero-width space is text",
        "a\n\xE2\x80\x8Bx\xE2\x80\x8B\n", {"a"}, {{"\xE2\x80\x8Bx\xE2\x80\x8B"}}},
   };
