@@ -17,6 +17,8 @@
 
 #include <cwchar>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -80,6 +82,31 @@ void watch_temporary_file(const std::string& path) {
   }
 }
 #endif
+
+// Puts the finished script at `to` in one step, an earlier script there
+// replaced. On Linux an earlier regular file is swapped with the new one
+// and then removed: ext4 writes out a file renamed over another at once,
+// and the rename waits for much of it to reach the disk (seconds for a
+// large script), where a swap leaves the writing to the kernel's usual
+// course. Either way the path always holds one whole script, the earlier
+// or the new.
+void replace_file(const std::string& from, const std::string& to, std::error_code& ec) {
+#if defined(__linux__)
+  struct stat there;
+  if (lstat(to.c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
+      renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat swapped;
+    if (lstat(from.c_str(), &swapped) == 0 && S_ISREG(swapped.st_mode)) {
+      unlink(from.c_str());  // the earlier script
+      ec.clear();
+      return;
+    }
+    // Something else took the path meanwhile: swap back, and rename.
+    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+  }
+#endif
+  std::filesystem::rename(to_path(from), to_path(to), ec);
+}
 
 }  // namespace
 
@@ -174,7 +201,7 @@ bool script_file::close(std::string* err) {
     return false;
   }
   std::error_code ec;
-  std::filesystem::rename(to_path(temporary_path_), to_path(path_), ec);
+  replace_file(temporary_path_, path_, ec);
   if (ec) {
     *err = path_ + " nem írható (" + ec.message() + ")";
     discard();

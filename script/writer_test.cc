@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "tests/test_support.h"
 
@@ -77,6 +78,21 @@ TEST(ScriptFile, ReplacesAnEarlierScriptWhenComplete) {
   ASSERT_TRUE(script.open(dir.path() + "/", "iskola", &err));
   ASSERT_TRUE(script.close(&err));
   EXPECT_EQ(read_file(dir / "iskola.sql"), "COMMIT;\n");
+  // Nothing of the earlier script stays behind.
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"iskola.sql"});
+}
+
+TEST(ScriptFile, AFolderInTheScriptsPlaceStaysAndTheScriptIsNotWritten) {
+  temp_dir dir;
+  std::filesystem::create_directory(dir / "iskola.sql");
+  write_file(dir / "iskola.sql/tabla.txt", "a\n");
+  script_file script;
+  std::string err;
+  ASSERT_TRUE(script.open(dir.path() + "/", "iskola", &err)) << err;
+  EXPECT_FALSE(script.close(&err));
+  EXPECT_EQ(err.rfind(dir / "iskola.sql nem írható (", 0), 0u) << err;
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"iskola.sql"});
+  EXPECT_EQ(read_file(dir / "iskola.sql/tabla.txt"), "a\n");
 }
 
 TEST(ScriptFile, AnUnfinishedScriptLeavesTheEarlierOneAndNoTemporaryFile) {
