@@ -125,6 +125,22 @@ std::optional<std::string> record_key(comparison& compare, const converted_table
   return key;
 }
 
+// Adds the comparison key of field `field` of every record of the table,
+// with the record's line, to `*sorter`; NULL values are left out.
+bool sort_field_keys(const std::string& hely, const converted_table& table, size_t field,
+                     comparison& compare, key_sorter* sorter, std::string* err) {
+  const column_type& type = table.tipus[field];
+  return read_records(
+      hely, table,
+      [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
+        std::string number;
+        std::optional<std::string> key =
+            compare.key(type, field_value(table, field, values, ordinal, &number));
+        if (key) sorter->add(*key, line);
+      },
+      err);
+}
+
 }  // namespace
 
 key_sorter::key_sorter(size_t budget) : budget_(std::max<size_t>(budget, 1)) {}
@@ -295,24 +311,8 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   if (!comparable) return true;
   comparison compare;
   key_sorter parents(budget / 2), children(budget / 2);
-  if (!read_records(hely, parent,
-                    [&](size_t line, const std::vector<std::string_view>& values,
-                        size_t ordinal) {
-                      std::string number;
-                      std::optional<std::string> k =
-                          compare.key(b, field_value(parent, key, values, ordinal, &number));
-                      if (k) parents.add(*k, line);
-                    },
-                    err) ||
-      !read_records(hely, child,
-                    [&](size_t line, const std::vector<std::string_view>& values,
-                        size_t ordinal) {
-                      std::string number;
-                      std::optional<std::string> k =
-                          compare.key(a, field_value(child, foreign, values, ordinal, &number));
-                      if (k) children.add(*k, line);
-                    },
-                    err)) {
+  if (!sort_field_keys(hely, parent, key, compare, &parents, err) ||
+      !sort_field_keys(hely, child, foreign, compare, &children, err)) {
     return false;
   }
   // Both in hash order: the parents' hashes are gathered a block at a time
