@@ -34,10 +34,6 @@ inline void copy_short(char* out, const char* p, size_t n) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 bool digit(char c) {
   return static_cast<unsigned>(c - '0') < 10;
 }

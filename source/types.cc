@@ -195,7 +195,7 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
     }
   }
   const char* p = value.data();
-  if (size == 0 || (size == 2 && p[0] == '"' && p[1] == '"')) {
+  if (size == 0 || value == filler_value) {
     ++stats.null_values;  // NULL: no number, and a boolean value
     return;
   }
