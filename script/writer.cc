@@ -146,10 +146,7 @@ void script_file::write(std::string_view text) {
   if (text.size() >= buffer_size / 4) {
     // Large pieces (the rows of a part) go out as they are, without a copy.
     flush_buffer();
-    if (file_ != nullptr && write_error_ == 0 &&
-        std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      write_error_ = errno != 0 ? errno : EIO;
-    }
+    write_out(text.data(), text.size());
     return;
   }
   char* room = reserve(text.size());
@@ -168,11 +165,15 @@ void script_file::commit(const char* end) {
 }
 
 void script_file::flush_buffer() {
-  if (file_ != nullptr && write_error_ == 0 && used_ > 0 &&
-      std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
+  write_out(buffer_.data(), used_);
+  used_ = 0;
+}
+
+void script_file::write_out(const char* data, size_t size) {
+  if (file_ != nullptr && write_error_ == 0 && size > 0 &&
+      std::fwrite(data, 1, size, file_) != size) {
     write_error_ = errno != 0 ? errno : EIO;
   }
-  used_ = 0;
 }
 
 void script_file::end_line() {
@@ -250,10 +251,6 @@ struct escape_table {
   }
 };
 constexpr escape_table escapes;
-
-}  // namespace
-
-namespace {
 
 // Whether any of the 8 bytes of `word` is `byte`: the classic test for a
 // zero byte, on the word XORed with the byte in every position.

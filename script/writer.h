@@ -55,6 +55,9 @@ class script_file {
   // Lines are gathered and written in blocks of about this size.
   static constexpr size_t buffer_size = 1 << 18;
   void flush_buffer();
+  // Writes the bytes to the file, unless an earlier write failed; a failure
+  // is kept in `write_error_`.
+  void write_out(const char* data, size_t size);
 
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;  // written out when `used_` passes buffer_size
