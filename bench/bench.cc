@@ -4,8 +4,9 @@
 //
 //   vornal_bench VORNAL_BINARY WORK_FOLDER
 //
-// Prints medians of 5 runs after a warm-up, MB/s of input and the peak
-// resident memory of each run (from the child's rusage), then the targets.
+// Prints medians of 5 runs (3 for the big table) after a warm-up, each
+// after a sync, MB/s of input and the peak resident memory of each run
+// (from the child's rusage), then the targets.
 // Exits 1 when a target is missed.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -165,11 +166,18 @@ struct figures {
   long peak_kib;
 };
 
+// Every run, the warm-up too, starts with nothing left for the disk to
+// write: otherwise a run would share the machine with the kernel writing out
+// the hundreds of megabytes an earlier command wrote, and which run pays for
+// it would depend on timing. Each run still writes over the output of the
+// run before, as a user converting a folder again does.
 figures measure(const std::vector<std::string>& args, const std::string& input, int runs) {
+  sync();
   execute(args, input);  // warm-up
   std::vector<double> times;
   long peak = 0;
   for (int i = 0; i < runs; ++i) {
+    sync();
     run r = execute(args, input);
     times.push_back(r.seconds);
     peak = std::max(peak, r.peak_kib);
@@ -274,10 +282,11 @@ int main(int argc, char** argv) {
   line("uchardet, Windows-1250", detect_legacy, legacy_mb);
   figures vornal_legacy = measure({vornal}, prepare(work, "cp1250", legacy), runs);
   line("vornal, Windows-1250", vornal_legacy, legacy_mb);
-  figures cp_big = measure({"cp", big, work + "/copy.txt"}, "", 1);
-  line("cp, big UTF-8 (1 run)", cp_big, big_mb);
-  figures vornal_big = measure({vornal}, prepare(work, "big", big), 1);
-  line("vornal, big UTF-8 (1 run)", vornal_big, big_mb);
+  // The big table's runs take long: a median of 3.
+  figures cp_big = measure({"cp", big, work + "/copy.txt"}, "", 3);
+  line("cp, big UTF-8 (3 runs)", cp_big, big_mb);
+  figures vornal_big = measure({vornal}, prepare(work, "big", big), 3);
+  line("vornal, big UTF-8 (3 runs)", vornal_big, big_mb);
   fs::remove(work + "/copy.txt");
 
   double utf8_ratio = vornal_utf8.median_seconds / cp_utf8.median_seconds;
