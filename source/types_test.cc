@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -154,6 +156,42 @@ TEST(ReadNumberShape, OptionalMinusDigitsOneSeparator) {
     EXPECT_EQ(shape.separator, c.separator) << c.value;
     EXPECT_EQ(shape.integer_digits, c.integer_digits) << c.value;
     EXPECT_EQ(shape.fraction_digits, c.fraction_digits) << c.value;
+  }
+}
+
+// Values of every length up to 20 bytes, with one or two other characters
+// at every place, against the form written as a regular expression.
+TEST(ReadNumberShape, AgreesWithTheFormAtEveryLengthAndPlace) {
+  const std::regex form("-?([0-9]*)(([.,])([0-9]*))?");
+  const char others[] = {'-', '.', ',', 'a', '/', ':', '\0', '\x80', '\xC3'};
+  auto check = [&](const std::string& value) {
+    std::smatch m;
+    bool expected = std::regex_match(value, m, form) && m[1].length() + m[4].length() > 0;
+    number_shape shape;
+    ASSERT_EQ(read_number_shape(value, &shape), expected) << ::testing::PrintToString(value);
+    if (!expected) return;
+    EXPECT_EQ(shape.separator, m[3].matched ? m[3].str()[0] : 0) << value;
+    EXPECT_EQ(shape.integer_digits, static_cast<size_t>(m[1].length())) << value;
+    EXPECT_EQ(shape.fraction_digits, static_cast<size_t>(m[4].length())) << value;
+  };
+  for (size_t n = 0; n <= 20; ++n) {
+    std::string digits;
+    for (size_t i = 0; i < n; ++i) digits += static_cast<char>('0' + (i * 7) % 10);
+    check(digits);
+    for (size_t i = 0; i < n; ++i) {
+      for (char first : others) {
+        std::string value = digits;
+        value[i] = first;
+        check(value);
+        for (size_t j = i + 1; j < n; ++j) {
+          for (char second : {'.', ',', 'x'}) {
+            std::string two = value;
+            two[j] = second;
+            check(two);
+          }
+        }
+      }
+    }
   }
 }
 
