@@ -53,8 +53,9 @@ struct parted_visitor {
   virtual void header(const std::vector<std::string_view>& mezok) = 0;
   // The visitor of the parts held in `slot` (from 0 to the number of slots
   // less one), asked for before each of them. It is given the header at
-  // the start of each part, then the part's records, on one worker thread,
-  // with line numbers counted from the part's first line.
+  // the start of each part, then the part's records, all on one thread
+  // (which may be the one that reads), with line numbers counted from the
+  // part's first line.
   virtual table_visitor& part_visitor(size_t slot) = 0;
   // Takes the results of the part in `slot`, in the order of the file:
   // `lines_before` lines of the file come before the part, which has

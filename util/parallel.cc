@@ -119,7 +119,7 @@ void run_in_order(const ordered_work& steps, size_t threads, size_t slots,
       // Threads start with the second part: a file of one part is read on
       // the calling thread alone.
       if (workers.empty() && threads > 1 && state.produced == 2) {
-        for (size_t i = 0; i < threads; ++i) {
+        for (size_t i = 1; i < threads; ++i) {
           workers.emplace_back(work_loop, std::cref(steps), std::ref(state), slots);
         }
       }
@@ -127,8 +127,9 @@ void run_in_order(const ordered_work& steps, size_t threads, size_t slots,
       continue;
     }
     if (state.consumed == state.produced) return;  // nothing more to come
-    if (workers.empty()) {
-      // No threads: the calling thread works on the part itself.
+    if (state.taken < state.produced) {
+      // A part no thread has taken: the calling thread is one of the
+      // threads, and works on it rather than wait.
       size_t slot = state.taken++ % slots;
       lock.unlock();
       steps.work(slot);

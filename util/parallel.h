@@ -1,7 +1,8 @@
 // Sharing the work of one reading of a file among the machine's cores: the
 // file is cut into parts on the calling thread, the parts are worked on by
-// other threads, and the results come back to the calling thread in the
-// order of the file. Waiting threads sleep; nothing spins.
+// the threads (the calling thread among them), and the results come back
+// to the calling thread in the order of the file. Waiting threads sleep;
+// nothing spins.
 #ifndef VORNAL_UTIL_PARALLEL_H
 #define VORNAL_UTIL_PARALLEL_H
 
@@ -41,11 +42,16 @@ struct ordered_work {
 
 // Runs produce, work and consume over parts held in `slots` slots (the
 // caller keeps `slots` parts, indexed 0 to slots - 1) with `threads`
-// threads working. At most `slots` parts are in flight, and no new part is
-// produced while those in flight hold `byte_budget` bytes or more. With one
-// thread, or with a single part, everything runs on the calling thread, in
-// turn: produce, work, consume. Returns once every part handed out is
-// consumed or abandoned, and every thread it started has ended.
+// threads working: the calling thread and `threads - 1` it starts. The
+// calling thread works on a part whenever it has none to take back and no
+// room to produce one, rather than wait: one thread a core keeps every core
+// busy, where a thread more would take turns with the others and hold up
+// the part the results wait for. At most `slots` parts are in flight, and
+// no new part is produced while those in flight hold `byte_budget` bytes or
+// more. With one thread, or with a single part, everything runs on the
+// calling thread, in turn: produce, work, consume. Returns once every part
+// handed out is consumed or abandoned, and every thread it started has
+// ended.
 void run_in_order(const ordered_work& steps, size_t threads, size_t slots,
                   size_t byte_budget);
 

@@ -76,7 +76,7 @@ TEST(RunInOrder, ResultsComeBackInTheOrderOfTheParts) {
       EXPECT_EQ(r.most_in_flight, 1u);
       EXPECT_EQ(r.working_threads, std::set<std::thread::id>{r.caller});
     } else {
-      EXPECT_EQ(r.working_threads.count(r.caller), 0u) << "the caller only reads and writes";
+      EXPECT_LE(r.working_threads.size(), threads) << "the caller is one of the threads";
     }
   }
 }
