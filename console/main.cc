@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
       break;
   }
   try {
+    vornal::prepare_memory();
     vornal::prepare_terminal();
     vornal::console io{std::cin, std::cout};
     vornal::pass_hooks hooks{vornal::choose_folder, vornal::clear_screen};

@@ -1,5 +1,6 @@
-// What differs between operating systems: terminal set-up, clearing the
-// screen, the graphical folder dialog and the script's line end. One
+// What differs between operating systems: terminal and memory set-up,
+// clearing the screen, the graphical folder dialog and the script's line
+// end. One
 // implementation file per platform, chosen by the build.
 #ifndef VORNAL_CONSOLE_PLATFORM_H
 #define VORNAL_CONSOLE_PLATFORM_H
@@ -15,6 +16,12 @@ extern const char platform_separator;
 // Makes the console ready for UTF-8 text and ANSI escape sequences (a no-op
 // where terminals already are).
 void prepare_terminal();
+
+// Lets the C library keep the memory a reading of a file frees for the
+// next reading, where it would give large blocks back to the system at
+// once: taking them back costs a fault for every page, twice for each
+// table. A no-op where the library keeps them anyway.
+void prepare_memory();
 
 // Clears the console with the platform's clear-screen command.
 void clear_screen();

@@ -2,6 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +20,16 @@ namespace vornal {
 const char platform_separator = '/';
 
 void prepare_terminal() {}
+
+void prepare_memory() {
+#if defined(__GLIBC__)
+  // Blocks of up to 32 MiB (glibc's largest setting) come from the heap
+  // rather than a mapping of their own, and the heap is not trimmed: the
+  // conversion's memory is bounded, and freed blocks serve the next reading.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
 
 void clear_screen() {
   // Equivalent of the "clear" command, without starting a shell.

@@ -64,6 +64,8 @@ class console_input : public std::streambuf {
 
 }  // namespace
 
+void prepare_memory() {}
+
 void prepare_terminal() {
   if (is_console(STD_INPUT_HANDLE)) {
     static console_input input;

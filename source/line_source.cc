@@ -163,7 +163,12 @@ bool line_source::next_part(text_part* part, std::string* err) {
   part->first = at_start_;
   part->decode_error = decode_error_;
   size_t rest = size_ - cut;
-  if (text_.size() < read_size_ + rest) text_.resize(read_size_ + rest);
+  if (text_.size() < read_size_ + rest) {
+    // Nothing in the part's old buffer is kept: one too small is replaced,
+    // not grown by a copy, and with room for a longer rest next time.
+    text_.clear();
+    text_.resize(read_size_ + rest + read_size_ / 4);
+  }
   std::memcpy(text_.data(), part->text.data() + cut, rest);
   size_ = rest;
   at_start_ = false;
@@ -189,8 +194,8 @@ bool line_source::fill(std::string* err) {
   if (text_.size() - size_ < read_size_ / 2) text_.resize(text_.size() * 2);
   if (converter_ == nullptr) {
     size_t got = 0;
-    if (!read_chunk(file_, path_, text_.data() + size_, text_.size() - size_,
-                    &got, err)) {
+    if (!read_chunk(file_, path_, text_.data() + size_,
+                    std::min(text_.size() - size_, read_size_), &got, err)) {
       return false;
     }
     if (detector_ != nullptr) detector_->feed(text_.data() + size_, got);
