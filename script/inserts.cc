@@ -24,15 +24,17 @@ namespace {
 // The value of a number of at most 18 digits, with an optional minus;
 // nothing for any other text.
 std::optional<long long> small_integer(std::string_view value) {
-  bool negative = !value.empty() && value[0] == '-';
-  std::string_view digits = value.substr(negative ? 1 : 0);
-  if (digits.empty() || digits.size() > 18) return std::nullopt;
+  const char* p = value.data();
+  size_t n = value.size();
+  size_t i = n > 0 && p[0] == '-' ? 1 : 0;
+  if (n == i || n - i > 18) return std::nullopt;
   long long number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    number = number * 10 + (c - '0');
+  for (size_t k = i; k < n; ++k) {
+    unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(p[k])) - '0';
+    if (digit > 9) return std::nullopt;
+    number = number * 10 + digit;
   }
-  return negative ? -number : number;
+  return i == 1 ? -number : number;
 }
 
 }  // namespace

@@ -49,26 +49,30 @@ bool is_full_date(std::string_view v) {
          digit(v[9]);
 }
 
-}  // namespace
-
-bool is_calendar_date(std::string_view value) {
-  long year, month, day;
-  if (is_full_date(value)) {
-    year = two_digits(value.data()) * 100 + two_digits(value.data() + 2);
-    month = two_digits(value.data() + 5);
-    day = two_digits(value.data() + 8);
-  } else {
-    long g[3];
-    int count = 0;
-    if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
-    year = g[0], month = g[1], day = g[2];
-  }
+// Whether the year, month and day name a day MariaDB takes as a DATE.
+bool is_calendar_day(long year, long month, long day) {
   if (year > 9999 || month > 12 || day > 31) return false;
   if (month == 0 || day == 0) return true;
   static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (day > days[month - 1]) return false;
   if (month != 2 || day != 29) return true;
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;  // a leap year
+}
+
+// is_calendar_date of a value of the form YYYY.MM.DD.
+bool is_calendar_full_date(std::string_view v) {
+  return is_calendar_day(two_digits(v.data()) * 100 + two_digits(v.data() + 2),
+                         two_digits(v.data() + 5), two_digits(v.data() + 8));
+}
+
+}  // namespace
+
+bool is_calendar_date(std::string_view value) {
+  if (is_full_date(value)) return is_calendar_full_date(value);
+  long g[3];
+  int count = 0;
+  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
+  return is_calendar_day(g[0], g[1], g[2]);
 }
 
 bool is_clock_time(std::string_view value) {
@@ -103,7 +107,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
         std::memcpy(out + 1, value.data(), 10);
         out[5] = out[8] = '-';
         out[11] = '"';
-        *fits = is_calendar_date(value);
+        *fits = is_calendar_full_date(value);
         return out + 12;
       }
       // Escapes add no points: every point written is one of the value's.
