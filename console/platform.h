@@ -1,7 +1,6 @@
 // What differs between operating systems: terminal and memory set-up,
 // clearing the screen, the graphical folder dialog and the script's line
-// end. One
-// implementation file per platform, chosen by the build.
+// end. One implementation file per platform, chosen by the build.
 #ifndef VORNAL_CONSOLE_PLATFORM_H
 #define VORNAL_CONSOLE_PLATFORM_H
 
