@@ -65,9 +65,10 @@ struct parted_visitor {
 };
 
 // The size of a part: small enough that the parts in flight on several
-// threads take little memory, large enough that a part's turn among the
-// threads costs nothing next to its lines.
-inline constexpr size_t default_part_size = 1 << 18;
+// threads take little memory (and little fresh memory to touch), large
+// enough that a part's turn among the threads costs nothing next to its
+// lines.
+inline constexpr size_t default_part_size = 1 << 17;
 
 // How a table is read: by how many threads, in parts of about how many
 // bytes.
