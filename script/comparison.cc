@@ -1,32 +1,103 @@
 #include "script/comparison.h"
 
-#include <unicode/coll.h>
-#include <unicode/tblcoll.h>
-#include <unicode/unistr.h>
-#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "source/reader.h"
 
 namespace vornal {
 
-struct comparison::collation {
-  std::unique_ptr<icu::Collator> collator;
-};
-
 namespace {
 
-// Hungarian letters on the root collation: ö and ü follow o and u as
-// letters of their own, ő and ű differ from them by accent only. And the
-// letters MariaDB's older Unicode weights (UCA 4.0.0) keep apart from their
-// base letters, where the root collation of ICU does not: æ, ø, đ, ð, ł,
-// ħ, ı, ŧ, þ, ŋ, ĸ and ŀ.
-const char16_t* const hungarian_rules =
-    u"&O < ö <<< Ö << ő <<< Ő &U < ü <<< Ü << ű <<< Ű"
-    u" &a < æ <<< Æ << ǽ <<< Ǽ &o < ø <<< Ø << ǿ <<< Ǿ &d < đ <<< Đ < ð <<< Ð"
-    u" &l < ł <<< Ł < ŀ <<< Ŀ &h < ħ <<< Ħ &i < ı &t < ŧ <<< Ŧ < þ <<< Þ"
-    u" &n < ŋ <<< Ŋ &q < ĸ";
+// The weights of every code point of the Basic Multilingual Plane, in the
+// runs tools/collation_weights.sh writes.
+const char weight_runs[] =
+#include "script/collation_weights.inc"
+    ;
+
+// The weights of the runs, spread out: `at[c]` holds where the weights of
+// code point c begin in `pool` (above 4 bits) and how many they are.
+struct weight_table {
+  std::vector<uint32_t> at;
+  std::vector<uint16_t> pool;
+};
+
+weight_table read_weight_runs() {
+  weight_table table;
+  table.at.assign(0x10000, 0);
+  const char* p = weight_runs;
+  // The next number on the line, or -1 where the line ends or holds
+  // something else.
+  auto number = [&p](int base) {
+    while (*p == ' ' || *p == '\r') ++p;
+    if (!std::isxdigit(static_cast<unsigned char>(*p))) return -1L;
+    char* end;
+    long value = std::strtol(p, &end, base);
+    if (end == p) return -1L;
+    p = end;
+    return value;
+  };
+  for (;;) {
+    while (*p == '\n' || *p == ' ' || *p == '\r') ++p;
+    if (*p == '\0') break;
+    long first = number(16);
+    while (*p == ' ') ++p;
+    if (*p == '=') {  // one weight each, in turn
+      ++p;
+      for (long c = first, w; c >= 0 && c <= 0xFFFF && (w = number(16)) >= 0; ++c) {
+        table.at[c] = static_cast<uint32_t>(table.pool.size() << 4 | 1);
+        table.pool.push_back(static_cast<uint16_t>(w));
+      }
+    } else {
+      long count = number(10);
+      while (*p == ' ') ++p;
+      if (*p == '-') ++p;
+      std::vector<uint16_t> weights;
+      std::vector<bool> grows;
+      for (long w; (w = number(16)) >= 0;) {
+        weights.push_back(static_cast<uint16_t>(w));
+        grows.push_back(*p == '+');
+        if (*p == '+') ++p;
+      }
+      for (long i = 0; first >= 0 && i < count && first + i <= 0xFFFF; ++i) {
+        table.at[first + i] = static_cast<uint32_t>(table.pool.size() << 4 | weights.size());
+        for (size_t k = 0; k < weights.size(); ++k) {
+          table.pool.push_back(static_cast<uint16_t>(weights[k] + (grows[k] ? i : 0)));
+        }
+      }
+    }
+    // Whatever else the line holds is passed over.
+    while (*p != '\n' && *p != '\0') ++p;
+  }
+  return table;
+}
+
+const weight_table& weights() {
+  static const weight_table table = read_weight_runs();
+  return table;
+}
+
+// The weight of U+0020, with which a PAD SPACE collation fills up the
+// shorter of two values.
+constexpr uint16_t space_weight = 0x0209;
+
+// The weights without those of spaces at the end: two values compare equal
+// exactly when these are the same.
+std::string text_key(std::string_view value) {
+  std::string key = "s" + collation_weights(value);
+  size_t size = key.size();
+  while (size >= 3 && static_cast<uint8_t>(key[size - 2]) == space_weight >> 8 &&
+         static_cast<uint8_t>(key[size - 1]) == (space_weight & 0xFF)) {
+    size -= 2;
+  }
+  key.resize(size);
+  return key;
+}
 
 // The digits of a number's form without leading zeros ("0" for none).
 std::string_view without_leading_zeros(std::string_view digits) {
@@ -71,38 +142,30 @@ std::optional<std::string> time_key(std::string_view value) {
 
 }  // namespace
 
-comparison::comparison() : collation_(std::make_unique<collation>()) {
-  UErrorCode status = U_ZERO_ERROR;
-  auto collator = std::make_unique<icu::RuleBasedCollator>(icu::UnicodeString(hungarian_rules),
-                                                           icu::Collator::PRIMARY, status);
-  if (U_SUCCESS(status)) collation_->collator = std::move(collator);
-}
-
-comparison::~comparison() = default;
-
-std::string comparison::text_key(std::string_view value) {
-  // PAD SPACE: trailing spaces take no part.
-  size_t end = value.find_last_not_of(' ');
-  value = end == std::string_view::npos ? std::string_view() : value.substr(0, end + 1);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(value.data(), static_cast<int32_t>(value.size())));
-  // Every character beyond the Basic Multilingual Plane weighs as U+FFFD.
-  icu::UnicodeString bmp;
-  for (int32_t i = 0; i < text.length();) {
-    UChar32 c = text.char32At(i);
-    bmp.append(c > 0xFFFF ? UChar32{0xFFFD} : c);
-    i += U16_LENGTH(c);
+std::string collation_weights(std::string_view value) {
+  const weight_table& table = weights();
+  std::string bytes;
+  bytes.reserve(2 * value.size());
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(value.data());
+  int32_t i = 0, length = static_cast<int32_t>(value.size());
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0 || c > 0xFFFF) {
+      bytes += "\xFF\xFD";
+      continue;
+    }
+    uint32_t at = table.at[static_cast<size_t>(c)];
+    for (uint32_t k = at >> 4, end = (at >> 4) + (at & 15); k < end; ++k) {
+      bytes += static_cast<char>(table.pool[k] >> 8);
+      bytes += static_cast<char>(table.pool[k] & 0xFF);
+    }
   }
-  std::string key = "s";
-  if (collation_->collator == nullptr) return key + std::string(value);
-  int32_t size = collation_->collator->getSortKey(bmp, nullptr, 0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  collation_->collator->getSortKey(bmp, reinterpret_cast<uint8_t*>(bytes.data()), size);
-  if (!bytes.empty() && bytes.back() == '\0') bytes.pop_back();
-  return key + bytes;
+  return bytes;
 }
 
-std::optional<std::string> comparison::key(const column_type& type, std::string_view value) {
+std::optional<std::string> comparison::key(const column_type& type,
+                                            std::string_view value) const {
   if (value.empty() || value == filler_value) return std::nullopt;
   std::optional<std::string> typed;
   switch (type.kind) {

@@ -53,6 +53,29 @@ const value_pair pairs[] = {
     {text, "-", "–", false},
     {text, "😀", "😁", true},
     {text, "😀", "a", false},
+    {text, "😀", "\uFFFD", false},
+    {text, "alma", "alma\u00A0", true},
+    {text, "alma", "alma\u3000\u2000 \u202F", true},
+    {text, "alma", "alma\u00A0x", false},
+    {text, "a b", "a\u00A0b", true},
+    {text, "alma", "\u00A0alma", false},
+    {text, "alma", "alma\u200B", true},
+    {text, "alma", "al\u200Bma", true},
+    {text, "alma", "alma\u00A0\u200B", true},
+    {text, "alma", "alma\t", false},
+    {text, "alma", "alma\u0085", false},
+    {text, "alma", "alma\u2028", false},
+    {text, "alma", "al\u00ADma", false},
+    {text, "alma", "alma\u00AD", false},
+    {text, "\u00F6", "o\u0308", false},
+    {text, "o", "o\u0308", true},
+    {text, "o\u0308", "o\u030B", true},
+    {text, "\u0151", "o\u030B", false},
+    {text, "Ko\u0308r", "Kor", true},
+    {text, "cs", "c s", false},
+    {text, "ccs", "cscs", false},
+    {text, "dzs", "dz\u200Bs", true},
+    {text, "lly", "ly", false},
     {text, "1", "١", true},
     {int_type(3), "1", "01", true},
     {int_type(3), "1", "001", true},
@@ -74,12 +97,40 @@ const value_pair pairs[] = {
 };
 
 TEST(Comparison, KeysAreEqualExactlyWhenMariaDBCallsTheValuesEqual) {
-  comparison compare;
+  const comparison compare;
   for (const value_pair& p : pairs) {
     std::optional<std::string> a = compare.key(p.type, p.a);
     std::optional<std::string> b = compare.key(p.type, p.b);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(*a == *b, p.same) << type_text(p.type) << " \"" << p.a << "\" \"" << p.b << "\"";
+  }
+}
+
+// The weights come from the server's own table (tools/collation_weights.sh);
+// the round-trip suite compares every character with the server.
+TEST(Comparison, WeightsAreThoseOfTheServersTable) {
+  const struct {
+    const char* value;
+    std::string weights;
+  } cases[] = {
+      {"", ""},
+      {"A", "\x0E\x33"},
+      {"a", "\x0E\x33"},
+      {"ö", "\x0F\x83"},
+      {"o\u0308", "\x0F\x82"},
+      {"cs", "\x0E\x60\x0F\xEA"},
+      {" \u00A0", "\x02\x09\x02\x09"},
+      {"\t", "\x02\x01"},
+      {"\u00AD", "\x02\x20"},
+      {"\u200B", ""},
+      {"\u2474", std::string("\x02\x88\x0E\x2A\x02\x89")},
+      {"\u4E00", std::string("\xFB\x40\xCE\x00", 4)},
+      {"\uFFFF", "\xFB\xC1\xFF\xFF"},
+      {"😀x", "\xFF\xFD\x10\x5A"},
+      {"\xC3", "\xFF\xFD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(collation_weights(c.value), c.weights) << c.value;
   }
 }
 

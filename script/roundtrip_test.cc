@@ -16,6 +16,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include "script/comparison.h"
 #include "script/setup.h"
 #include "script/values.h"
 #include "script/writer.h"
@@ -604,6 +605,19 @@ TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
        "0\ni\n1\nn\nn\n", "ismétlődik", "ERROR 1062"},
       {"Kovács and Kovats in a text key", {{"t.txt", "nev\nKovács\nKovats\n"}},
        "0\ni\n1\nn\nn\n", "", ""},
+      {"a no-break space at the end of a text key",
+       {{"t.txt", "nev\tx\nalma\t1\nalma\u00A0\t2\n"}}, "0\ni\n1\nn\nn\n", "ismétlődik",
+       "ERROR 1062"},
+      {"a no-break space inside a text key", {{"t.txt", "nev\tx\nal ma\t1\nal\u00A0ma\t2\n"}},
+       "0\ni\n1\nn\nn\n", "ismétlődik", "ERROR 1062"},
+      {"a decomposed ö beside o", {{"t.txt", "nev\nKor\nKo\u0308r\n"}}, "0\ni\n1\nn\nn\n",
+       "ismétlődik", "ERROR 1062"},
+      {"a decomposed ö beside ö", {{"t.txt", "nev\nKör\nKo\u0308r\n"}}, "0\ni\n1\nn\nn\n",
+       "", ""},
+      {"a soft hyphen inside a text key", {{"t.txt", "nev\nalma\nal\u00ADma\n"}},
+       "0\ni\n1\nn\nn\n", "", ""},
+      {"a zero-width space inside a text key", {{"t.txt", "nev\nalma\nal\u200Bma\n"}},
+       "0\ni\n1\nn\nn\n", "ismétlődik", "ERROR 1062"},
       {"a composite key repeated", {{"t.txt", "a\tb\n1\tx\n1\tX\n"}},
        "0\nn\n2\na\nb\nn\nn\n", "ismétlődik", "ERROR 1062"},
       {"a composite key not repeated", {{"t.txt", "a\tb\n1\tx\n1\ty\n"}},
@@ -616,6 +630,15 @@ TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
        "", ""},
       {"a NULL foreign key value", {{"p.txt", "k\n1\n"}, {"c.txt", "f\tx\n1\ta\n\tb\n"}},
        "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "", ""},
+      {"a foreign key value with a no-break space at the end",
+       {{"p.txt", "k\nalma\n"}, {"c.txt", "f\tx\nalma\u00A0\t1\nALMA\u3000\u2002\t2\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "", ""},
+      {"a foreign key value with a decomposed ö",
+       {{"p.txt", "k\nKör\n"}, {"c.txt", "f\nKo\u0308r\n"}}, "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n",
+       "nincs meg", "ERROR 1452"},
+      {"a foreign key value with a soft hyphen",
+       {{"p.txt", "k\nalma\n"}, {"c.txt", "f\nal\u00ADma\n"}}, "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n",
+       "nincs meg", "ERROR 1452"},
       {"Nev beside nev", {{"t.txt", "Nev\tnev\n1\t2\n"}}, "0\ni\n0\nn\nn\n",
        "kis- és nagybetűktől eltekintve", "ERROR 1060"},
       {"Nev beside név", {{"t.txt", "Nev\tnév\n1\t2\n"}}, "0\ni\n0\nn\nn\n", "", ""},
@@ -656,6 +679,74 @@ TEST_F(RoundTrip, ValuePairsAreTheSameKeyExactlyWhenMariaDBSaysSo) {
     EXPECT_TRUE(duplicate || run.exit_code == 0) << run.output;
     EXPECT_EQ(duplicate, same) << column << " \"" << a << "\" \"" << b << "\"";
   }
+}
+
+// The character `c` in UTF-8.
+std::string utf8_of(UChar32 c) {
+  char buffer[4];
+  int32_t size = 0;
+  U8_APPEND_UNSAFE(buffer, size, c);
+  return std::string(buffer, static_cast<size_t>(size));
+}
+
+std::string hex_of(const std::string& bytes) {
+  std::string hex;
+  char digits[3];
+  for (char b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(b));
+    hex += digits;
+  }
+  return hex;
+}
+
+// Each character in one query: its weights, whether 'a' followed by it is
+// 'a' (a space-like character at the end, or one of no weight), and
+// whether it vanishes between two letters.
+void expect_weights_as_on_server(const std::string& code_points) {
+  const comparison compare;
+  const column_type text = varchar_type(10);
+  auto rows = query(
+      "SELECT seq, HEX(WEIGHT_STRING(c COLLATE utf8mb4_hungarian_ci)), "
+      "CONCAT('a', c) = 'a' COLLATE utf8mb4_hungarian_ci, "
+      "CONCAT('a', c, 'b') = 'ab' COLLATE utf8mb4_hungarian_ci "
+      "FROM (SELECT seq, CONVERT(CHAR(seq USING utf32) USING utf8mb4) c FROM " + code_points +
+      ") t ORDER BY seq");
+  ASSERT_GT(rows.size(), 1u);
+  size_t differ = 0;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 4u);
+    UChar32 c = std::stoi(row[0]);
+    std::string value = utf8_of(c);
+    bool same_at_end = compare.key(text, "a" + value) == compare.key(text, "a");
+    bool same_inside = compare.key(text, "a" + value + "b") == compare.key(text, "ab");
+    if (hex_of(collation_weights(value)) != row[1] || same_at_end != (row[2] == "1") ||
+        same_inside != (row[3] == "1")) {
+      if (++differ <= 10) {
+        ADD_FAILURE() << "U+" << std::hex << c << ": the server weighs " << row[1]
+                      << ", the table " << hex_of(collation_weights(value))
+                      << "; the same as 'a' at the end: server " << row[2] << ", key "
+                      << same_at_end << "; inside: server " << row[3] << ", key "
+                      << same_inside;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+}
+
+// Every character of the Basic Multilingual Plane (but the surrogates, which
+// UTF-8 cannot hold) weighs as on the server, and the padding at the end
+// leaves out the same characters.
+TEST_F(RoundTrip, EveryCharacterWeighsAsOnTheServer) {
+  expect_weights_as_on_server("mysql.seq_0_to_65535 WHERE seq < 55296 OR seq > 57343");
+}
+
+// Beyond the Basic Multilingual Plane every character weighs FFFD: every
+// 997th, and the first and last of each plane.
+TEST_F(RoundTrip, CharactersBeyondTheBasicPlaneWeighAsOnTheServer) {
+  expect_weights_as_on_server(
+      "(SELECT seq FROM mysql.seq_65536_to_1114111_step_997 UNION "
+      "SELECT seq * 65536 FROM mysql.seq_1_to_16 UNION "
+      "SELECT seq * 65536 + 65535 FROM mysql.seq_1_to_16 UNION SELECT 128512) s");
 }
 
 }  // namespace
