@@ -2,14 +2,16 @@
 // the usage text or the version.
 #include <exception>
 #include <iostream>
+#include <string>
 
 #include "console/options.h"
 #include "console/pass.h"
 #include "console/platform.h"
 
-int main(int argc, char** argv) {
-  vornal::command_line line =
-      vornal::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+namespace {
+
+// What the command line asks for; returns the exit status.
+int run(const vornal::command_line& line) {
   switch (line.what) {
     case vornal::command_line::help:
       std::cout << vornal::usage_text();
@@ -25,7 +27,6 @@ int main(int argc, char** argv) {
   }
   try {
     vornal::prepare_memory();
-    vornal::prepare_terminal();
     vornal::console io{std::cin, std::cout};
     vornal::pass_hooks hooks{vornal::choose_folder, vornal::clear_screen};
     return vornal::run_passes(io, hooks);
@@ -33,4 +34,20 @@ int main(int argc, char** argv) {
     std::cout << '\n' << e.what() << std::endl;
     return 2;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vornal::prepare_terminal();
+  int status = run(vornal::parse_command_line(std::vector<std::string>(argv + 1, argv + argc)));
+  // An error that ends the program in a window of its own (a double-click):
+  // the window stays until the message has been read.
+  if (status == 2 && vornal::console_closes_with_program()) {
+    std::cout << "\n A kilépéshez nyomj Entert..." << std::flush;
+    std::string line;
+    std::getline(std::cin, line);
+  }
+  std::cout.flush();
+  return status;
 }

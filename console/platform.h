@@ -12,9 +12,20 @@ namespace vornal {
 // The directory separator appended to a folder's path.
 extern const char platform_separator;
 
-// Makes the console ready for UTF-8 text and ANSI escape sequences (a no-op
-// where terminals already are).
+// Connects the standard streams to the console where they are one (a
+// no-op where terminals take UTF-8 and escape sequences as they are): the
+// text and the escape sequences the tool prints are carried out on the
+// console, answers typed there arrive as UTF-8, and pipes and files keep
+// the bytes unchanged. The console is left as it was found (code pages,
+// modes, colours) when the program ends: at the end of main, at exit(),
+// and on Ctrl+C.
 void prepare_terminal();
+
+// Whether the console window goes away with the program: the program is
+// the only one attached to it and its answers are typed there, as when
+// vornal.exe is started by a double-click. False in a terminal the user
+// opened, when the answers are piped in, and where no such window exists.
+bool console_closes_with_program();
 
 // Lets the C library keep the memory a reading of a file frees for the
 // next reading, where it would give large blocks back to the system at

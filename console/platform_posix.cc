@@ -21,6 +21,8 @@ const char platform_separator = '/';
 
 void prepare_terminal() {}
 
+bool console_closes_with_program() { return false; }
+
 void prepare_memory() {
 #if defined(__GLIBC__)
   // Blocks of up to 32 MiB (glibc's largest setting) come from the heap

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <streambuf>
+#include <mutex>
 #include <string>
+
+#include "console/console_win32.h"
 
 namespace vornal {
 
@@ -39,47 +41,95 @@ bool is_console(DWORD which) {
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
-// Standard input read from the console with the wide API, as UTF-8: the
-// byte API of the console does not deliver letters beyond ASCII.
-class console_input : public std::streambuf {
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    wchar_t wide[1024];
-    DWORD read = 0;
-    if (!ReadConsoleW(GetStdHandle(STD_INPUT_HANDLE), wide, 1024, &read, nullptr) ||
-        read == 0) {
-      return traits_type::eof();
-    }
-    // Ctrl+Z at the start of a line ends the input, as it does for a pipe.
-    if (wide[0] == 0x1A) return traits_type::eof();
-    buffer_ = narrow(std::wstring(wide, read).c_str());
-    setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
-    return buffer_.empty() ? traits_type::eof() : traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::string buffer_;
+// The console as the program found it: its code pages, and the modes and
+// colours of the standard handles that are consoles.
+struct console_found {
+  UINT input_code_page = 0;
+  UINT output_code_page = 0;
+  struct handle_state {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool console = false;
+    DWORD mode = 0;
+    bool screen = false;  // an output: `attributes` hold its colours
+    WORD attributes = 0;
+  };
+  handle_state handles[3];
 };
+
+console_found found;
+HANDLE interrupted = nullptr;
+
+void remember_console() {
+  found.input_code_page = GetConsoleCP();
+  found.output_code_page = GetConsoleOutputCP();
+  const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int i = 0; i < 3; ++i) {
+    console_found::handle_state& state = found.handles[i];
+    state.handle = GetStdHandle(which[i]);
+    state.console = GetConsoleMode(state.handle, &state.mode) != 0;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    state.screen = state.console && GetConsoleScreenBufferInfo(state.handle, &info);
+    if (state.screen) state.attributes = info.wAttributes;
+  }
+}
+
+// Gives the console back as it was found; writers change nothing after.
+// The caller holds the console lock.
+void restore_console() {
+  console_stopped = true;
+  if (found.input_code_page != 0) SetConsoleCP(found.input_code_page);
+  if (found.output_code_page != 0) SetConsoleOutputCP(found.output_code_page);
+  for (const console_found::handle_state& state : found.handles) {
+    if (!state.console) continue;
+    SetConsoleMode(state.handle, state.mode);
+    if (state.screen) SetConsoleTextAttribute(state.handle, state.attributes);
+  }
+}
+
+// At the end of main or of exit(): what was printed goes out, then the
+// console is given back.
+void restore_at_exit() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::lock_guard<std::mutex> lock(console_lock());
+  restore_console();
+}
+
+// Ctrl+C, Ctrl+Break, or the window closing: the console is given back,
+// and the default handler then ends the program.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    {
+      std::lock_guard<std::mutex> lock(console_lock());
+      restore_console();
+    }
+    if (interrupted != nullptr) SetEvent(interrupted);
+  }
+  return FALSE;
+}
 
 }  // namespace
 
 void prepare_memory() {}
 
 void prepare_terminal() {
-  if (is_console(STD_INPUT_HANDLE)) {
-    static console_input input;
-    std::cin.rdbuf(&input);
+  remember_console();
+  std::atexit(restore_at_exit);
+  interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  // The buffers are never freed: the standard streams may use them until
+  // the very end of the program.
+  if (found.handles[0].console) {
+    std::cin.rdbuf(new console_reader(found.handles[0].handle, interrupted));
   }
-  // UTF-8 in and out, and virtual terminal processing for the escape
-  // sequences of the palette and the cursor movements.
-  SetConsoleOutputCP(CP_UTF8);
-  SetConsoleCP(CP_UTF8);
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD mode = 0;
-  if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode)) {
-    SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-  }
+  if (found.handles[1].screen) std::cout.rdbuf(new console_writer(found.handles[1].handle));
+  if (found.handles[2].screen) std::cerr.rdbuf(new console_writer(found.handles[2].handle));
+}
+
+bool console_closes_with_program() {
+  if (!is_console(STD_INPUT_HANDLE)) return false;
+  DWORD processes[4];
+  return GetConsoleProcessList(processes, 4) == 1;
 }
 
 void clear_screen() {

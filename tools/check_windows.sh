@@ -8,7 +8,7 @@ compiler=x86_64-w64-mingw32-g++-posix
 command -v "$compiler" >/dev/null 2>&1 || compiler=x86_64-w64-mingw32-g++
 out=${1:-build-windows}
 mkdir -p "$out"
-for source in console/platform_win32.cc console/console.cc console/pass.cc console/main.cc \
+for source in console/platform_win32.cc console/console_win32.cc console/escapes.cc console/console.cc console/pass.cc console/main.cc \
               console/setup_dialogue.cc console/table_dialogue.cc console/key_dialogue.cc \
               console/relation_dialogue.cc console/options.cc util/file.cc util/parallel.cc source/raw_file.cc \
               script/writer.cc script/values.cc script/inserts.cc script/table.cc \
