@@ -9,7 +9,7 @@ namespace vornal {
 command_line parse_command_line(const std::vector<std::string>& args) {
   command_line result;
   for (const std::string& arg : args) {
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
       result.what = command_line::help;
     } else if (arg == "--version") {
       result.what = command_line::version;
@@ -23,7 +23,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-  return "Használat: vornal [--help | --version]\n"
+  return "Használat: vornal [--help | /? | --version]\n"
          "\n"
          "A VORNAL egy mappa tabulátorral tagolt .txt tábláiból egyetlen MySQL-\n"
          "és MariaDB-szkriptet készít: felismeri az állományok kódolását,\n"
@@ -39,8 +39,8 @@ std::string usage_text() {
          "A szkript a forrásmappába kerül, az adatbázis nevével (iskola.sql).\n"
          "\n"
          "Kapcsolók:\n"
-         "  -h, --help     ez a leírás\n"
-         "  --version      a program változata\n"
+         "  -h, --help, /?  ez a leírás\n"
+         "  --version       a program változata\n"
          "\n"
          "Kilépési kód:\n"
          "  0  a program rendben véget ért\n"

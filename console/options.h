@@ -12,7 +12,7 @@ namespace vornal {
 struct command_line {
   enum action {
     dialogue,  // no argument: the questions on the console
-    help,      // --help or -h
+    help,      // --help, -h, or /? as Windows programs take it
     version,   // --version
     invalid,   // anything else; `message` says what
   };

@@ -16,6 +16,7 @@ TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
       {{}, command_line::dialogue, ""},
       {{"--help"}, command_line::help, ""},
       {{"-h"}, command_line::help, ""},
+      {{"/?"}, command_line::help, ""},
       {{"--version"}, command_line::version, ""},
       {{"--verbose"}, command_line::invalid,
        "vornal: ismeretlen argumentum: --verbose (a használat leírása: vornal --help)"},
@@ -43,6 +44,7 @@ TEST(Program, CommandLineOptions) {
   } cases[] = {
       {{"--help"}, 0, usage},
       {{"-h"}, 0, usage},
+      {{"/?"}, 0, usage},
       {{"--version"}, 0, "vornal " VORNAL_EXPECTED_VERSION "\n"},
       {{"-x"}, 2, "vornal: ismeretlen argumentum: -x (a használat leírása: vornal --help)\n"},
   };
