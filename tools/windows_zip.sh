@@ -10,8 +10,12 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/vornal/examples"
 cp "$build/vornal.exe" "$stage/vornal/"
-# Windows text: CR LF line ends.
-sed 's/$/\r/' "$root/tools/OLVASSEL.txt" > "$stage/vornal/OLVASSEL.txt"
+# Windows text: a UTF-8 byte-order mark, so that every Notepad shows the
+# accents, and CR LF line ends.
+{
+  printf '\357\273\277'
+  sed 's/$/\r/' "$root/tools/OLVASSEL.txt"
+} > "$stage/vornal/OLVASSEL.txt"
 cp -r "$root/examples/iskola" "$stage/vornal/examples/"
 mkdir -p "$(dirname "$zip_path")"
 rm -f "$zip_path"
