@@ -71,10 +71,11 @@ done_step() {
   started=0
 }
 failed() {
-  if [ "$started" -ne 0 ]; then
-    echo "failed; the end of $log:" >&2
-    tail -n 20 "$log" >&2
-  fi
+  status=$?
+  [ "$status" -eq 0 ] && return
+  [ "$started" -ne 0 ] && echo "failed" >&2
+  echo "The Windows libraries could not be built; the end of $log:" >&2
+  tail -n 20 "$log" >&2
 }
 trap failed EXIT
 rm -rf "$prefix"
