@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -67,7 +68,7 @@ struct cells {
 };
 
 // A console screen buffer of the test's own, in the test program's console.
-class ConsoleWriter : public ::testing::Test {
+class WindowsConsole : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     DWORD processes[4];
@@ -139,7 +140,7 @@ class ConsoleWriter : public ::testing::Test {
 // The banner, a coloured prompt, a rejected accented answer and the
 // prompt drawn again over it, as a console without escape sequences
 // shows them.
-TEST_F(ConsoleWriter, TheBannerAndAPromptAskedAgainInPlace) {
+TEST_F(WindowsConsole, TheBannerAndAPromptAskedAgainInPlace) {
   console_writer writer(screen_);
   std::ostream out(&writer);
   typed_answers typed("Árvíztűrő tükörfúrógép\njegy\n", out);
@@ -153,27 +154,32 @@ TEST_F(ConsoleWriter, TheBannerAndAPromptAskedAgainInPlace) {
       io, prompt, [](const std::string& answer) { return answer == "jegy"; },
       " Ilyen tábla nincs...");
   ASSERT_EQ(table, "jegy");
-  // A character and a colour cut between two writes arrive whole.
-  out << " \xc5" << std::flush;
-  out << "\x91 \x1b[3" << std::flush;
-  out << "2mzöld" << color::reset << '\n' << std::flush;
 
   expect_line(0, {});
   expect_line(1, {{"     Digitális kultúra - ADATBÁZIS-KEZELÉS      ", banner}});
   expect_line(2, {{"    TXT források konvertálása SQL formátumra    ", banner}});
   expect_line(3, {{"         VORNAL - TXT táblák MariaDB-be         ", banner}});
   expect_line(4, {});
+  // The rejected answer is gone; the message stays below, where the next
+  // line goes.
   expect_line(5, {{" ", grey}, {"Tábla neve (txt nélkül):", yellow_on_red}, {" jegy", grey}});
   expect_line(6, {{" Ilyen tábla nincs...", grey}});
-  expect_line(7, {{" ő ", grey}, {"zöld", green}});
-  expect_line(8, {});
   EXPECT_EQ(cursor().X, 0);
-  EXPECT_EQ(cursor().Y, 8);
+  EXPECT_EQ(cursor().Y, 6);
+
+  // A character and a colour cut between two writes arrive whole.
+  out << erase_line << " \xc5" << std::flush;
+  out << "\x91 \x1b[3" << std::flush;
+  out << "2mzöld" << color::reset << '\n' << std::flush;
+  expect_line(6, {{" ő ", grey}, {"zöld", green}});
+  expect_line(7, {});
+  EXPECT_EQ(cursor().X, 0);
+  EXPECT_EQ(cursor().Y, 7);
 }
 
 // Moving up stops at the window's top line; erasing takes the colours of
 // the moment, and leaves the cells before the cursor.
-TEST_F(ConsoleWriter, CursorUpAndEraseAtTheEdges) {
+TEST_F(WindowsConsole, CursorUpAndEraseAtTheEdges) {
   console_writer writer(screen_);
   std::ostream out(&writer);
   out << "abcdef\n" << cursor_up(5) << "xy" << color::red_background << erase_line
@@ -183,6 +189,36 @@ TEST_F(ConsoleWriter, CursorUpAndEraseAtTheEdges) {
   expect_line(0, red_to_the_end);
   EXPECT_EQ(cursor().X, 2);
   EXPECT_EQ(cursor().Y, 0);
+}
+
+// Keys typed at the console arrive as UTF-8 lines, until Ctrl+Z.
+TEST_F(WindowsConsole, TypedLinesArriveAsUtf8UntilCtrlZ) {
+  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+  ASSERT_NE(input, INVALID_HANDLE_VALUE);
+  FlushConsoleInputBuffer(input);
+  std::vector<INPUT_RECORD> keys;
+  for (wchar_t c : wide("Árvíztűrő tükörfúrógép\r\x1a\r")) {
+    for (BOOL down : {TRUE, FALSE}) {
+      INPUT_RECORD key{};
+      key.EventType = KEY_EVENT;
+      key.Event.KeyEvent.bKeyDown = down;
+      key.Event.KeyEvent.wRepeatCount = 1;
+      key.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+      key.Event.KeyEvent.uChar.UnicodeChar = c;
+      keys.push_back(key);
+    }
+  }
+  DWORD written = 0;
+  ASSERT_TRUE(WriteConsoleInputW(input, keys.data(), static_cast<DWORD>(keys.size()), &written));
+  ASSERT_EQ(written, keys.size());
+  console_reader reader(input, nullptr);
+  std::istream in(&reader);
+  console io{in, std::cout};
+  EXPECT_EQ(read_answer(io), "Árvíztűrő tükörfúrógép");
+  EXPECT_EQ(read_answer(io), std::nullopt);
+  CloseHandle(input);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #!/bin/sh
-# The Windows build, proven under Wine with no display:
-# 1. the test program (every test that is not about one platform);
+# The Windows build, proven under Wine:
+# 1. the test program (every test that is not about one platform, and the
+#    console writer on a screen buffer of its own), in a virtual X display:
+#    Wine's consoles need one;
 # 2. vornal.exe end to end, with piped answers, on examples/iskola and every
 #    data set of the real exam tables (where ../shared/realdata is there),
 #    in a folder whose path holds accents and spaces: each script must equal
@@ -24,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "1. The test program under Wine"
-wine "$windows/vornal_tests.exe" --gtest_brief=1
+"$root/tests/with_xvfb.sh" wine "$windows/vornal_tests.exe" --gtest_brief=1
 
 echo "2. vornal.exe end to end"
 # The Windows path of a Linux path: Wine's drive Z: is the root.
