@@ -8,7 +8,9 @@
 #    in a folder whose path holds accents and spaces: each script must equal
 #    the Linux build's, byte for byte, once LF is CR LF;
 # 3. the iskola script of vornal.exe imported into a private MariaDB
-#    server: it must read back as the Linux build's script does.
+#    server: it must read back as the Linux build's script does;
+# 4. vornal.exe in a Wine console window, with typed answers and a
+#    screenshot (tests/windows_console.sh).
 #   windows_tests.sh WINDOWS_BUILD LINUX_BUILD
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,3 +87,6 @@ for table in jegy osztaly tanulo; do
   cmp "$work/adatok_linux.$table" "$work/adatok_windows.$table"
 done
 echo "   iskola reads back the same from both scripts"
+
+echo "4. vornal.exe in a Wine console window"
+"$root/tests/windows_console.sh" "$windows"

@@ -1,0 +1,151 @@
+#!/bin/sh
+# vornal.exe in a Wine console window, as a user sees it: in a virtual X
+# display of its own, on a copy of examples/iskola, with the answers typed
+# by xdotool and the folder chosen in the folder dialog. A screenshot of
+# the window, after a rejected answer has been asked again, is kept in the
+# build folder (console-screenshot.png) and checked: the accented banner
+# reads right (OCR), the banner's red background is there, and no escape
+# sequence shows as text. The run must write the script. Then an unknown
+# argument in a window of its own: the window waits for Enter.
+#   windows_console.sh WINDOWS_BUILD
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+exe="$build/vornal.exe"
+shot="$build/console-screenshot.png"
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vornal/wine}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+work=$(mktemp -d)
+xvfb=""
+console=""
+cleanup() {
+  [ -n "$console" ] && kill "$console" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "   Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+fail() {
+  echo "   $*"
+  exit 1
+}
+
+# Waits until a window whose name matches $1 exists (or, with "gone",
+# until none does); at most $2 seconds.
+wait_window() {
+  pattern=$1
+  seconds=$2
+  state=${3:-there}
+  for _ in $(seq $((seconds * 2))); do
+    if xdotool search --name "$pattern" > /dev/null 2>&1; then
+      [ "$state" = there ] && return 0
+    else
+      [ "$state" = gone ] && return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# The screen as text, read by OCR: three times larger, smoothly (the
+# console's bitmap font, enlarged by whole pixels, misreads), then the
+# bright letters (white, yellow) black on white.
+screen_text() {
+  xwd -root -silent | xwdtopnm 2> /dev/null | ppmtopgm | pamscale 3 -filter=triangle |
+    pgmtopbm -threshold -value 0.5 | pnminvert | pnmtopng > "$work/ocr.png" 2> /dev/null
+  tesseract "$work/ocr.png" - -l hun --psm 6 2> /dev/null
+}
+
+type_line() {
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+}
+
+mkdir "$work/iskola"
+cp "$root/examples/iskola"/* "$work/iskola/"
+cd "$work/iskola"
+
+echo "   a session typed into the console window"
+wine wineconsole "$exe" > "$work/wine.log" 2>&1 &
+console=$!
+wait_window 'vornal\.exe' 120 || fail "no console window"
+sleep 2
+type_line iskola
+wait_window 'FORR' 120 || fail "no folder dialog"
+sleep 2
+dialog=$(xdotool search --name 'FORR' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The dialog's file name field, at its bottom: the folder's path there.
+xdotool mousemove $((X + WIDTH - 200)) $((Y + HEIGHT - 42)) click 1
+sleep 0.5
+type_line "Z:$(printf '%s' "$work/iskola" | tr '/' '\\')"
+wait_window 'FORR' 30 gone || fail "the folder dialog did not close"
+xdotool windowfocus "$(xdotool search --name 'vornal\.exe' | head -n 1)" 2> /dev/null || true
+sleep 1
+# A rejected answer: the prompt is asked again in place.
+type_line x
+text=""
+for _ in $(seq 10); do
+  sleep 2
+  text=$(screen_text)
+  case "$text" in *"Hibás adat"*) break ;; esac
+done
+xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$shot"
+printf '%s\n' "$text" > "$build/console-screenshot.txt"
+echo "   screenshot: $shot"
+for expected in "Digitális kultúra - ADATBÁZIS-KEZELÉS" "VORNAL - TXT táblák MariaDB-be" \
+                "Adatbázis neve: iskola" "Hibás adat"; do
+  case "$text" in
+    *"$expected"*) ;;
+    *) fail "the screenshot does not show \"$expected\"; it reads:
+$text" ;;
+  esac
+done
+if printf '%s\n' "$text" | grep -E -q '\[[0-9;]*[mAK]'; then
+  fail "the screenshot shows escape sequences as text:
+$text"
+fi
+# Wine's console draws the red background as (128, 0, 0): the three bars
+# are 48 cells of 8 by 16 pixels each, less their letters.
+red=$(pngtopnm "$shot" | ppmhist -noheader | awk '$1 == 128 && $2 == 0 && $3 == 0 { print $5 }')
+[ "${red:-0}" -ge 10000 ] || fail "the banner's red background is missing (${red:-0} red pixels)"
+echo "   the banner reads right on its red background, no escape sequence shows"
+
+type_line 0
+type_line i
+for _ in jegy osztaly tanulo; do type_line 0; done
+type_line n
+sleep 2
+xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$build/console-screenshot-end.png"
+type_line n
+wait_window 'vornal\.exe' 120 gone || fail "vornal.exe did not end"
+wait "$console" || true
+console=""
+[ -f "$work/iskola/iskola.sql" ] || fail "no script written"
+echo "   the session wrote iskola.sql"
+
+echo "   an unknown argument in a window of its own"
+wine wineconsole "$exe" --nincs > "$work/wine.log" 2>&1 &
+console=$!
+wait_window 'vornal\.exe' 120 || fail "no console window"
+sleep 3
+text=$(screen_text)
+case "$text" in
+  *"ismeretlen argumentum"*"kilépéshez nyomj Entert"*) ;;
+  *) fail "no message and no wait for Enter; the window reads:
+$text" ;;
+esac
+xdotool key Return
+wait_window 'vornal\.exe' 30 gone || fail "the window stayed after Enter"
+wait "$console" || true
+console=""
+echo "   the window waits for Enter, and closes after it"
