@@ -33,8 +33,9 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
       // 2: no key
       table_of("jegy", {"ev"}, {int_type(4)}, {}),
       // 3: keys MariaDB refuses, warned when they were chosen
-      table_of("hosszu", {"hosszu", "szoveg"},
-               {varchar_type(769), plain_type(type_kind::TEXT)}, {"hosszu", "szoveg"}),
+      table_of("hosszu", {"hosszu", "szoveg", "kozepes"},
+               {varchar_type(769), plain_type(type_kind::TEXT), varchar_type(768)},
+               {"hosszu", "szoveg"}),
   };
   const std::string not_leading_szam =
       "a(z) `szam` mező nem a(z) `tanulo` tábla elsődleges kulcsának első mezője" + refused;
@@ -60,6 +61,7 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
       {"a foreign key of 769 characters", {3, 0, 3, 0},
        {"a(z) `hosszu` mező VARCHAR(769) típusú, túl hosszú az indexéhez (legfeljebb 768 "
         "karakter)" + refused}},
+      {"a foreign key of 768 characters", {3, 2, 1, 0}, {}},
       {"a TEXT foreign key to a TEXT key", {3, 1, 3, 1},
        {"a(z) `szoveg` mező nem a(z) `hosszu` tábla elsődleges kulcsának első mezője" +
             refused,

@@ -37,6 +37,44 @@ TEST(Quoting, IdentifiersAndTextLiterals) {
   EXPECT_EQ(quote_text(std::string("a\0b", 3)), "\"a\\0b\"");
 }
 
+// Byte at a time, the plain way: what quote_text must give.
+std::string quoted_byte_by_byte(const std::string& value) {
+  std::string quoted = "\"";
+  for (char c : value) {
+    if (c == '\\') {
+      quoted += "\\\\";
+    } else if (c == '"') {
+      quoted += "\\\"";
+    } else if (c == '\0') {
+      quoted += "\\0";
+    } else if (c == '\x1a') {
+      quoted += "\\Z";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+TEST(Quoting, EverySpecialByteAtEveryPlaceOfEveryShortLength) {
+  // The lengths cover each way values are looked at (under 4 bytes, 4 to 7,
+  // 8 to 16, blocks of 16 and the tail after them), and the special byte
+  // sits at every place, among letters of one and two bytes.
+  for (char special : {'\\', '"', '\0', '\x1a'}) {
+    for (size_t length = 0; length <= 48; ++length) {
+      std::string plain;
+      while (plain.size() < length) plain += "a\xC3\xA9"[plain.size() % 3];  // "aé"...
+      EXPECT_EQ(quote_text(plain), quoted_byte_by_byte(plain)) << "length " << length;
+      for (size_t at = 0; at < length; ++at) {
+        std::string value = plain;
+        value[at] = special;
+        EXPECT_EQ(quote_text(value), quoted_byte_by_byte(value))
+            << "byte " << int(special) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST(ScriptFile, TakesItsNameOnlyWhenClosed) {
   temp_dir dir;
   script_file script;

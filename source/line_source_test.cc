@@ -107,8 +107,17 @@ TEST(ScanPart, Utf8IsCheckedAtEveryPlaceOfABlock) {
   const std::vector<std::pair<std::string, bool>> pieces = {
       {"é", true},         {"ő", true},          {"\xE2\x82\xAC", true},  // €
       {"\xF0\x9F\x98\x80", true},                                     // emoji
+      // The first and last code points of each length, beside the surrogates.
+      {"\xC2\x80", true},  {"\xDF\xBF", true},   {"\xE0\xA0\x80", true},
+      {"\xED\x9F\xBF", true},                   {"\xEE\x80\x80", true},
+      {"\xF0\x90\x80\x80", true},               {"\xF4\x8F\xBF\xBF", true},
       {"\xC3", false},     {"\xA9", false},      {"\xC0\xAF", false},
-      {"\xED\xA0\x80", false},                  {"\xF5\x80\x80\x80", false},
+      {"\xC1\xBF", false},                      {"\xF5\x80\x80\x80", false},
+      // Overlong forms, surrogates, and beyond U+10FFFF: MariaDB refuses them.
+      {"\xE0\x80\x80", false},                  {"\xE0\x9F\xBF", false},
+      {"\xED\xA0\x80", false},                  {"\xED\xBF\xBF", false},
+      {"\xF0\x80\x80\x80", false},              {"\xF0\x8F\xBF\xBF", false},
+      {"\xF4\x90\x80\x80", false},
       {"\xC3\n", false},  {"\xE2\x82", false}};
   for (const auto& [piece, valid] : pieces) {
     for (size_t offset = 0; offset < 130; ++offset) {

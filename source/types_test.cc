@@ -26,6 +26,10 @@ TEST(InferType, CandidateValueGivesTheType) {
       {"0,5", "FLOAT(2,1)", type_kind::FLOAT},
       {".5", "FLOAT(1,1)", type_kind::FLOAT},
       {"5.", "FLOAT(1,0)", type_kind::FLOAT},
+      // FLOAT keeps 7 significant digits: MariaDB stores 9.9999999 in
+      // FLOAT(8,7) as 10.0000000.
+      {"9,999999", "FLOAT(7,6)", type_kind::FLOAT},
+      {"9,9999999", "DOUBLE(8,7)", type_kind::DOUBLE},
       {"1234567.89", "DOUBLE(9,2)", type_kind::DOUBLE},
       {"12345678901234,1", "DOUBLE(15,1)", type_kind::DOUBLE},
       {"123456789012345,1", "DECIMAL(16,1)", type_kind::DECIMAL},
