@@ -278,7 +278,9 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
   std::vector<char> buffer(chunk_size);
   size_t got = 0;
   bool c1_bytes = false, high_bytes = false;
-  while (read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err) && got > 0) {
+  for (;;) {
+    if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err)) return false;
+    if (got == 0) break;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.data());
     for (size_t i = 0; i < got && !c1_bytes; ++i) {
       if (p[i] >= 0x80) {
@@ -288,7 +290,6 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
     }
     for (score_keeper& keeper : keepers) keeper.add(p, got);
   }
-  if (!err->empty()) return false;
   if (!high_bytes) return true;
 
   // The detector's answer, mended for C1 bytes, stands unless another
@@ -316,7 +317,7 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
 }
 
 bool detect_encoding(const std::string& path, std::string* encoding,
-                     std::string* err) {
+                     std::string* err, std::string* overridden) {
   file_ptr file;
   if (!open_for_reading(path, &file, err)) return false;
   charset_detector detector;
@@ -330,7 +331,7 @@ bool detect_encoding(const std::string& path, std::string* encoding,
     if (got == 0) break;
     detector.feed(buffer.data(), got);
   }
-  return detector.finish(path, encoding, err);
+  return detector.finish(path, encoding, err, overridden);
 }
 
 bool encoding_supported(const std::string& encoding) {

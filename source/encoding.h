@@ -66,7 +66,7 @@ long hungarian_score(const std::string& bytes, const std::string& encoding,
 
 // Detects the encoding of the whole file; see charset_detector.
 bool detect_encoding(const std::string& path, std::string* encoding,
-                     std::string* err);
+                     std::string* err, std::string* overridden = nullptr);
 
 // Whether the name is UTF-8 or a subset of it (ASCII), or empty.
 bool is_utf8_name(const std::string& encoding);

@@ -28,6 +28,7 @@ TEST(DetectEncoding, NamesWhatTheDecoderNeeds) {
     const char* name;
     std::string bytes;
     const char* encoding;
+    const char* overridden = "";  // the detector's answer, where not taken
   } cases[] = {
       {"UTF-8", hungarian_utf8, "UTF-8"},
       {"plain ASCII", "nev\tkor\nKiss\t12\n", "ASCII"},
@@ -35,15 +36,21 @@ TEST(DetectEncoding, NamesWhatTheDecoderNeeds) {
       {"with Windows-1250 quotes", hungarian_latin2 + "\x84Id\xE9zet\x94\t1\n",
        "WINDOWS-1250"},
       {"a euro sign, only in Windows-1250", hungarian_latin2 + "\x80\t1\n", "WINDOWS-1250"},
+      // uchardet names ISO-8859-2, where 0x8A is a control character: a file
+      // with bytes 0x80-0x9F is Windows-1250 (0x8A is Š), and the reading
+      // is not an override of the detector to warn of.
+      {"Latin-2 letters and a Windows-1250 capital", hungarian_latin2 + "\x8A\xE1ndor\t1\n",
+       "WINDOWS-1250"},
       {"UTF-16 with byte-order mark", utf16("név\tkor\nÉva\t13\n", true), "UTF-16"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
     temp_dir dir;
     write_file(dir / "t.txt", c.bytes);
-    std::string encoding, err;
-    ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err)) << err;
+    std::string encoding, err, overridden;
+    ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err, &overridden)) << err;
     EXPECT_EQ(encoding, c.encoding) << c.name;
+    EXPECT_EQ(overridden, c.overridden) << c.name;
   }
 }
 
@@ -223,14 +230,12 @@ TEST(HungarianText, RealExamTablesInEveryHungarianCodePage) {
           encoding == "UTF-8" || encoding == "ASCII" ? std::optional<std::string>(original)
                                                      : std::nullopt;
       if (!text) {
-        // Legacy tables are Windows text: read them as such for the copy.
-        text = read_back(original);
-        std::string utf8 = testing::read_file(to_text(file.path()));
+        // A table in a code page: its text, decoded from the encoding read.
         UErrorCode status = U_ZERO_ERROR;
-        std::string out(4 * utf8.size() + 16, '\0');
+        std::string out(4 * original.size() + 16, '\0');
         int32_t n = ucnv_convert("UTF-8", encoding.c_str(), out.data(),
-                                 static_cast<int32_t>(out.size()), utf8.data(),
-                                 static_cast<int32_t>(utf8.size()), &status);
+                                 static_cast<int32_t>(out.size()), original.data(),
+                                 static_cast<int32_t>(original.size()), &status);
         ASSERT_TRUE(U_SUCCESS(status));
         out.resize(static_cast<size_t>(n));
         text = out;
