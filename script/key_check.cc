@@ -8,6 +8,7 @@
 #include <memory>
 #include <queue>
 #include <tuple>
+#include <utility>
 
 #include "script/comparison.h"
 #include "source/reader.h"
@@ -55,6 +56,7 @@ struct run_reader {
   std::unique_ptr<std::FILE, file_closer> file;
   std::vector<key_entry> buffer;
   size_t at = 0;
+  size_t read = 0;  // entries given so far
   bool next(key_entry* entry) {
     if (at == buffer.size()) {
       buffer.resize(block);
@@ -64,6 +66,7 @@ struct run_reader {
       if (got == 0) return false;
     }
     *entry = buffer[at++];
+    ++read;
     return true;
   }
 };
@@ -143,7 +146,8 @@ bool sort_field_keys(const std::string& hely, const converted_table& table, size
 
 }  // namespace
 
-key_sorter::key_sorter(size_t budget) : budget_(std::max<size_t>(budget, 1)) {}
+key_sorter::key_sorter(size_t budget, std::string folder)
+    : budget_(std::max<size_t>(budget, 1)), folder_(std::move(folder)) {}
 
 key_sorter::~key_sorter() {
   for (const std::string& run : runs_) remove_file(run);
@@ -164,9 +168,19 @@ void key_sorter::add(const std::string& key, uint64_t line) {
 
 bool key_sorter::spill() {
   std::sort(entries_.begin(), entries_.end());
+  if (folder_.empty()) {
+    // The system's folder for temporary files (TMPDIR, TEMP); one that is
+    // missing is an error to report, not an exception.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+      error_ = "Az ideiglenes fájlok mappája nem használható (" + ec.message() + ")";
+      return false;
+    }
+    folder_ = to_text(folder);
+  }
   std::string path;
-  std::FILE* file = create_unique_file(
-      to_text(std::filesystem::temp_directory_path()) + "/vornal-keys-", &path);
+  std::FILE* file = create_unique_file(folder_ + "/vornal-keys-", &path);
   if (file == nullptr) {
     error_ = path + " nem hozható létre (" + std::strerror(errno) + ")";
     return false;
@@ -179,6 +193,7 @@ bool key_sorter::spill() {
     error_ = path + " nem írható (" + std::strerror(errno) + ")";
     return false;
   }
+  run_sizes_.push_back(entries_.size());
   entries_.clear();
   return true;
 }
@@ -221,6 +236,15 @@ bool key_sorter::for_each(const std::function<void(const key_entry&)>& visit,
       if (at < entries_.size()) heads.push({entries_[at++], memory});
     } else if (readers[source].next(&entry)) {
       heads.push({entry, source});
+    }
+  }
+  // A run that ends early (a read error, a file cut short) would hide keys.
+  for (size_t i = 0; i < readers.size(); ++i) {
+    if (readers[i].read != run_sizes_[i]) {
+      *err = runs_[i] + " nem olvasható (" +
+             (std::ferror(readers[i].file.get()) ? std::strerror(EIO) : "rövidebb a vártnál") +
+             ")";
+      return false;
     }
   }
   return true;

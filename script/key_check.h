@@ -31,10 +31,11 @@ struct key_entry {
 
 // Collects entries and gives them back sorted by hash, then line. Keeps at
 // most `budget` entries in memory; the rest waits in sorted runs in
-// temporary files, removed when the object goes.
+// temporary files in `folder` (by default the system's folder for them),
+// removed when the object goes.
 class key_sorter {
  public:
-  explicit key_sorter(size_t budget = size_t{1} << 20);
+  explicit key_sorter(size_t budget = size_t{1} << 20, std::string folder = "");
   ~key_sorter();
   key_sorter(const key_sorter&) = delete;
   key_sorter& operator=(const key_sorter&) = delete;
@@ -48,8 +49,10 @@ class key_sorter {
  private:
   bool spill();
   size_t budget_;
+  std::string folder_;
   std::vector<key_entry> entries_;
   std::vector<std::string> runs_;
+  std::vector<size_t> run_sizes_;  // the entries of each run
   std::string error_;
 };
 

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "util/file.h"
+
 #include "tests/test_support.h"
 
 namespace vornal {
 namespace {
 
+using testing::folder_entries;
 using testing::temp_dir;
 using testing::write_file;
 
@@ -81,6 +87,41 @@ TEST(KeySorter, ManyRunsMergeInOrder) {
   size_t groups = 1;
   for (size_t i = 1; i < all.size(); ++i) groups += all[i].same_key(all[i - 1]) ? 0 : 1;
   EXPECT_EQ(groups, 30u);
+}
+
+TEST(KeySorter, RunsThatCannotBeWrittenOrReadBackAreErrors) {
+  // Keys must never be lost quietly: a missing folder, a run removed or cut
+  // short before it is read back each make the check fail, with the file.
+  temp_dir dir;
+  const std::string missing = dir / "nincs";
+  const struct {
+    const char* name;
+    std::string folder;
+    std::function<void(const std::string& run)> spoil;
+    std::string message;  // after the run's path
+  } cases[] = {
+      {"no folder", missing, nullptr, " nem hozható létre (No such file or directory)"},
+      {"a run removed", dir.path(), [](const std::string& run) { remove_file(run); },
+       " nem olvasható (No such file or directory)"},
+      {"a run cut short", dir.path(),
+       [](const std::string& run) { std::filesystem::resize_file(to_path(run), 16 * 3); },
+       " nem olvasható (rövidebb a vártnál)"},
+  };
+  for (const auto& c : cases) {
+    key_sorter sorter(4, c.folder);
+    for (int i = 0; i < 10; ++i) sorter.add(std::to_string(i), static_cast<uint64_t>(i + 2));
+    std::vector<std::string> runs = folder_entries(c.folder == missing ? dir.path() : c.folder);
+    if (c.spoil) {
+      ASSERT_EQ(runs.size(), 2u) << c.name;
+      c.spoil(c.folder + "/" + runs[1]);
+    }
+    std::string err;
+    size_t visited = 0;
+    EXPECT_FALSE(sorter.for_each([&](const key_entry&) { ++visited; }, &err)) << c.name;
+    std::string run = c.spoil ? c.folder + "/" + runs[1] : missing + "/vornal-keys-";
+    EXPECT_EQ(err.substr(0, run.size()), run) << c.name;
+    EXPECT_EQ(err.substr(std::min(err.find(' '), err.size())), c.message) << c.name;
+  }
 }
 
 TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
