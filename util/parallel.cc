@@ -15,22 +15,22 @@ namespace {
 
 std::atomic<size_t> set_count{0};
 
-size_t default_count() {
-  if (const char* text = std::getenv("VORNAL_THREADS")) {
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (end != text && *end == '\0' && n >= 1 && n <= 64) return static_cast<size_t>(n);
-  }
-  size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores, 1, most_threads);
-}
-
 }  // namespace
+
+size_t default_thread_count(const char* setting, size_t hardware_threads) {
+  if (setting != nullptr) {
+    char* end = nullptr;
+    long n = std::strtol(setting, &end, 10);
+    if (end != setting && *end == '\0' && n >= 1 && n <= 64) return static_cast<size_t>(n);
+  }
+  return std::clamp<size_t>(hardware_threads, 1, most_threads);
+}
 
 size_t thread_count() {
   size_t count = set_count.load();
   if (count != 0) return count;
-  static const size_t machine = default_count();
+  static const size_t machine =
+      default_thread_count(std::getenv("VORNAL_THREADS"), std::thread::hardware_concurrency());
   return machine;
 }
 

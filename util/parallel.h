@@ -21,6 +21,11 @@ inline constexpr size_t most_threads = 8;
 // unless set, and at least one.
 size_t thread_count();
 
+// The count when none is set: `setting` (the text of VORNAL_THREADS, or
+// null) when it is a whole number from 1 to 64, else `hardware_threads`
+// between 1 and `most_threads`.
+size_t default_thread_count(const char* setting, size_t hardware_threads);
+
 // Sets the count for the whole process (0: back to the default). For tests
 // and benchmarks that compare one thread with several.
 void set_thread_count(size_t count);

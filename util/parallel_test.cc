@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -31,8 +32,12 @@ struct counted_run {
   size_t next = 0;
   size_t most_in_flight = 0;
   std::mutex lock;
+  std::condition_variable company;  // another thread has started work
   std::set<std::thread::id> working_threads;
   std::thread::id caller = std::this_thread::get_id();
+  // Part 0 waits (up to a minute) until a second thread works on a part,
+  // which can only be when the run really has another thread at work.
+  bool part_0_waits_for_company = false;
 
   void run() {
     input.assign(slots, 0);
@@ -46,10 +51,17 @@ struct counted_run {
       return true;
     };
     steps.work = [&](size_t slot) {
+      {
+        std::unique_lock<std::mutex> guard(lock);
+        working_threads.insert(std::this_thread::get_id());
+        company.notify_all();
+        if (part_0_waits_for_company && input[slot] == 0) {
+          company.wait_for(guard, std::chrono::minutes(1),
+                           [&] { return working_threads.size() >= 2; });
+        }
+      }
       std::this_thread::sleep_for(std::chrono::microseconds((input[slot] * 7919) % 300));
       output[slot] = input[slot] * input[slot];
-      std::lock_guard<std::mutex> guard(lock);
-      working_threads.insert(std::this_thread::get_id());
     };
     steps.consume = [&](size_t slot) {
       EXPECT_EQ(output[slot], input[slot] * input[slot]);
@@ -69,6 +81,7 @@ std::vector<size_t> numbers(size_t count) {
 TEST(RunInOrder, ResultsComeBackInTheOrderOfTheParts) {
   for (size_t threads : {1, 2, 3, 8}) {
     counted_run r(300, threads, 2 * threads);
+    r.part_0_waits_for_company = threads > 1;
     r.run();
     EXPECT_EQ(r.seen, numbers(300)) << threads << " threads";
     EXPECT_LE(r.most_in_flight, 2 * threads);
@@ -76,7 +89,10 @@ TEST(RunInOrder, ResultsComeBackInTheOrderOfTheParts) {
       EXPECT_EQ(r.most_in_flight, 1u);
       EXPECT_EQ(r.working_threads, std::set<std::thread::id>{r.caller});
     } else {
-      EXPECT_LE(r.working_threads.size(), threads) << "the caller is one of the threads";
+      // More than one thread works, and no more than asked for: the
+      // caller is one of them.
+      EXPECT_GE(r.working_threads.size(), 2u) << threads << " threads";
+      EXPECT_LE(r.working_threads.size(), threads) << threads << " threads";
     }
   }
 }
@@ -118,6 +134,22 @@ TEST(RunInOrder, ConsumeCanStopTheRun) {
     r.run();
     EXPECT_EQ(r.seen, numbers(10)) << threads << " threads";
     EXPECT_LE(r.next, 10 + 8u) << "no part is produced after the stop";
+  }
+}
+
+TEST(ThreadCount, TheEnvironmentsNumberOrTheMachines) {
+  const struct {
+    const char* setting;
+    size_t hardware, count;
+  } cases[] = {
+      {nullptr, 4, 4}, {nullptr, 0, 1}, {nullptr, 32, most_threads},
+      {"1", 4, 1},     {"64", 4, 64},   {"12", 4, 12},
+      {"0", 4, 4},     {"65", 4, 4},    {"-2", 4, 4},
+      {"", 4, 4},      {"4x", 2, 2},    {"sok", 2, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(default_thread_count(c.setting, c.hardware), c.count)
+        << (c.setting ? c.setting : "(not set)") << ", " << c.hardware << " hardware threads";
   }
 }
 
