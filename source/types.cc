@@ -120,11 +120,6 @@ bool is_integer(type_kind kind) {
   return kind == type_kind::INT || kind == type_kind::BIGINT;
 }
 
-bool is_fractional(type_kind kind) {
-  return kind == type_kind::FLOAT || kind == type_kind::DOUBLE ||
-         kind == type_kind::DECIMAL;
-}
-
 bool is_text(type_kind kind) {
   return kind == type_kind::VARCHAR || kind == type_kind::TEXT ||
          kind == type_kind::MEDIUMTEXT || kind == type_kind::LONGTEXT;

@@ -49,8 +49,6 @@ std::string type_text(const column_type& type);
 
 // INT and BIGINT.
 bool is_integer(type_kind kind);
-// FLOAT, DOUBLE and DECIMAL.
-bool is_fractional(type_kind kind);
 // VARCHAR, TEXT, MEDIUMTEXT and LONGTEXT: the kinds with a collation.
 bool is_text(type_kind kind);
 
