@@ -23,6 +23,12 @@ pass_result write_error(console& io, const std::string& message) {
 }
 
 std::optional<std::string> read_answer(console& io) {
+  if (!io.given.empty()) {
+    std::string answer = std::move(io.given.front());
+    io.given.pop_front();
+    io.out << visible(answer) << '\n';
+    return answer;
+  }
   io.out.flush();
   std::string line;
   if (!std::getline(io.in, line)) return std::nullopt;

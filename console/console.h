@@ -7,6 +7,7 @@
 #ifndef VORNAL_CONSOLE_CONSOLE_H
 #define VORNAL_CONSOLE_CONSOLE_H
 
+#include <deque>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -32,6 +33,9 @@ enum class pass_result {
 struct console {
   std::istream& in;
   std::ostream& out;
+  // Answers the tool gives itself (a proposal taken): read before the
+  // input, each written after its prompt as if it had been typed.
+  std::deque<std::string> given = {};
 };
 
 // The colour palette: one ANSI SGR sequence each.
@@ -69,6 +73,7 @@ void write_warning(console& io, const std::string& warning);
 // Reads one answer line, without its line end and without any trimming
 // (a CR before the LF is dropped too, so piped Windows input works).
 // Returns nothing when the input has ended before a line could be read.
+// An answer waiting in `io.given` comes first, written out with a line end.
 std::optional<std::string> read_answer(console& io);
 
 // Whether `input_szoveg` matches the validation spec `parameter`: its first

@@ -4,6 +4,7 @@
 
 #include "script/key_check.h"
 #include "script/keys.h"
+#include "script/proposals.h"
 
 namespace vornal {
 
@@ -25,6 +26,18 @@ void write_lines(script_file& fki, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) fki.write_line(line);
 }
 
+// The line of the proposed key, before the question of the key's size.
+void write_key_proposal(console& io, const std::vector<std::string>& proposal) {
+  io.out << color::blue << " Javasolt kulcs:" << color::reset << ' ';
+  if (proposal.empty()) {
+    io.out << "nincs, a táblának nincs természetes kulcsa (Enter: kulcs nélkül)" << '\n';
+    return;
+  }
+  io.out << color::green;
+  for (size_t i = 0; i < proposal.size(); ++i) io.out << (i ? ", " : "") << visible(proposal[i]);
+  io.out << color::reset << " (Enter: elfogadás)" << '\n';
+}
+
 }  // namespace
 
 pass_result key_definition(console& io, conversion_state& state, converted_table* table) {
@@ -35,13 +48,28 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
     write_lines(state.fki, key_statements(*table, key));
     return pass_result::completed;
   }
-  std::optional<num_answer> count = kontroll_num_in(
-      io, " Kulcsmezők száma (0/1/2/3/...)?", "D2", " Hibás adat...", 2, 0);
+  std::vector<std::string> proposal;
+  std::string err;
+  if (!propose_key(state.hely, *table, &proposal, &err)) return write_error(io, err);
+  write_key_proposal(io, proposal);
+  if (state.javaslat) {
+    io.given.push_back(std::to_string(proposal.size()));
+    io.given.insert(io.given.end(), proposal.begin(), proposal.end());
+  }
+  // The key's size, or the empty answer, which takes the proposal.
+  std::optional<std::string> count = lookup_prompt(
+      io, " Kulcsmezők száma (0/1/2/3/...)? ",
+      [](const std::string& answer) { return answer.empty() || csekk_input(answer, "D2"); },
+      " Hibás adat...");
   if (!count) return pass_result::input_ended;
-  long long osszetett = std::get<long long>(*count);
+  bool taken = count->empty();
+  long long osszetett = taken ? static_cast<long long>(proposal.size()) : std::stoll(*count);
   if (osszetett == 0) return pass_result::completed;
 
-  bool automatic = osszetett == 1 && state.auto_kulcs == "i";
+  bool automatic = osszetett == 1 && state.auto_kulcs == "i" &&
+                   (!taken || proposal[0] == table->mezok[0]);
+  // A proposal taken is named at the prompts, as if typed.
+  if (taken && !automatic) io.given.insert(io.given.end(), proposal.begin(), proposal.end());
   if (automatic) {
     key.push_back(table->mezok[0]);
   } else if (osszetett == 1) {
@@ -66,8 +94,8 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   }
   for (const std::string& warning : key_warnings(*table, key)) write_warning(io, warning);
   duplicate_keys duplicates;
-  std::string err;
-  if (!check_duplicate_keys(state.hely, *table, key, &duplicates, &err)) {
+  // A proposal is known unique already.
+  if (key != proposal && !check_duplicate_keys(state.hely, *table, key, &duplicates, &err)) {
     return write_error(io, err);
   }
   for (const std::string& warning : duplicate_warnings(*table, key, duplicates)) {

@@ -36,40 +36,60 @@ TEST(KeyDefinition, KeysAsAnswered) {
   const std::string named_prompt = "\x1b[K \x1b[33mKULCSMEZŐ:\x1b[0m ";
   const key_case cases[] = {
       {"automatic, INT first field", int_table, "0\ni\n1\n",
-       t::key_count_prompt() + t::automatic_key("az", "INT(3)"),
+       t::key_count_prompt({"az"}) + t::automatic_key("az", "INT(3)"),
        pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(3) NOT NULL AUTO_INCREMENT;\n"},
       {"automatic, VARCHAR first field", text_table, "0\ni\n1\n",
-       t::key_count_prompt() + t::automatic_key("kód", "VARCHAR(4)"), pk + "(`kód`);\n"},
-      {"no key", int_table, "0\ni\n0\n", t::key_count_prompt(), ""},
+       t::key_count_prompt({"kód"}) + t::automatic_key("kód", "VARCHAR(4)"),
+       pk + "(`kód`);\n"},
+      {"no key", int_table, "0\ni\n0\n", t::key_count_prompt({"az"}), ""},
       {"named VARCHAR field, wrong case rejected", int_table, "0\nn\n1\nNév\nnév\n",
-       t::key_count_prompt() + named_prompt + " Ilyen mező nincs...\n\x1b[2A" + named_prompt,
+       t::key_count_prompt({"az"}) + named_prompt + " Ilyen mező nincs...\n\x1b[2A" +
+           named_prompt,
        pk + "(`név`);\n"},
       {"named INT field gets its own type", int_table, "0\nn\n1\nkor\n",
-       t::key_count_prompt() + named_prompt,
+       t::key_count_prompt({"az"}) + named_prompt,
        pk + "(`kor`);\nALTER TABLE `tabla`\nMODIFY `kor` INT(2) NOT NULL AUTO_INCREMENT;\n"},
       {"composite key, asked in order, no auto-increment", int_table,
        "0\ni\n3\naz\nkor\naz\n",
-       t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+       t::key_count_prompt({"az"}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
            "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " + "\x1b[K\x1b[33m 3. KULCSMEZŐ:\x1b[0m " +
            " Figyelem: a kulcsban egy mező többször szerepel, a MariaDB nem fogadja el a "
            "kulcsot.\n",
        pk + "(`az`,`kor`,`az`);\n"},
       {"NULL values in a key field, zeros in an AUTO_INCREMENT one",
        "az\tnév\n0\tKiss\n1\t\n2\tNagy\n3\n", "0\nn\n2\naz\nnév\n",
-       t::key_count_prompt() + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+       t::key_count_prompt({}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
            "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " +
            " Figyelem: a(z) `név` kulcsmező 2 értéke üres, a MariaDB nem fogadja el a "
            "kulcsot.\n",
        pk + "(`az`,`név`);\n"},
       {"zeros in an AUTO_INCREMENT key", "az\tnév\n0\tKiss\n1\tNagy\n00\tTóth\n",
        "0\ni\n1\n",
-       t::key_count_prompt() + t::automatic_key("az", "INT(2)") +
+       t::key_count_prompt({"név"}) + t::automatic_key("az", "INT(2)") +
            " Figyelem: a(z) `az` kulcsmező 2 értéke 0, a MariaDB nem fogadja el az "
            "AUTO_INCREMENT-et.\n"
            " Figyelem: a(z) `tabla` tábla kulcsa (`az`) ismétlődik: a(z) „0” kulcs a(z) 2. "
            "és a(z) 4. sorban is szerepel; összesen 1 rekord ismétel egy korábbi kulcsot, a "
            "MariaDB nem fogadja el a kulcsot.\n",
        pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(2) NOT NULL AUTO_INCREMENT;\n"},
+      // An empty answer takes the proposal, named at the prompts as if typed,
+      // or as the automatic first field where it is that.
+      {"proposal taken, named", int_table, "0\nn\n\n",
+       t::key_count_prompt({"az"}) + named_prompt + "az\n",
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(3) NOT NULL AUTO_INCREMENT;\n"},
+      {"proposal taken, the automatic first field", int_table, "0\ni\n\n",
+       t::key_count_prompt({"az"}) + t::automatic_key("az", "INT(3)"),
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(3) NOT NULL AUTO_INCREMENT;\n"},
+      {"proposal taken, a later field though the first is automatic",
+       "nev\tkod\nKiss\tA\nKiss\tB\n", "0\ni\n\n",
+       t::key_count_prompt({"kod"}) + named_prompt + "kod\n", pk + "(`kod`);\n"},
+      {"proposal of two fields taken", "ev\thelyezes\n1999\t1\n1999\t2\n2000\t1\n",
+       "0\ni\n\n",
+       t::key_count_prompt({"ev", "helyezes"}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m ev\n" +
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m helyezes\n",
+       pk + "(`ev`,`helyezes`);\n"},
+      {"no natural key: the empty answer gives none", "a\tb\n1\t1\n1\t1\n", "0\ni\n\n",
+       t::key_count_prompt({}), ""},
       {"generated key field: no question", text_table, "1\ntabla\ni\nssz\n", "",
        pk + "(`ssz`);\nALTER TABLE `tabla`\nMODIFY `ssz` INT(1) NOT NULL AUTO_INCREMENT;\n"},
   };

@@ -13,6 +13,8 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       result.what = command_line::help;
     } else if (arg == "--version") {
       result.what = command_line::version;
+    } else if (arg == "--javaslat") {
+      result.javaslat = true;
     } else {
       return {command_line::invalid,
               "vornal: ismeretlen argumentum: " + arg +
@@ -23,7 +25,7 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-  return "Használat: vornal [--help | /? | --version]\n"
+  return "Használat: vornal [--javaslat | --help | /? | --version]\n"
          "\n"
          "A VORNAL egy mappa tabulátorral tagolt .txt tábláiból egyetlen MySQL-\n"
          "és MariaDB-szkriptet készít: felismeri az állományok kódolását,\n"
@@ -37,15 +39,23 @@ std::string usage_text() {
          "    vornal < valaszok.txt\n"
          "\n"
          "A szkript a forrásmappába kerül, az adatbázis nevével (iskola.sql).\n"
+         "Minden tábla kulcsa előtt és a kapcsolatok előtt a program javaslatot\n"
+         "tesz az adatok alapján; az üres válasz (Enter) elfogadja.\n"
          "\n"
          "Kapcsolók:\n"
+         "  --javaslat      csak az adatbázis nevét és a mappát kérdezi; a többi\n"
+         "                  kérdésre maga válaszol a javaslataival (kulcsmezőt ad a\n"
+         "                  természetes kulcs nélküli tábláknak, a javasolt kulcsok,\n"
+         "                  az összes javasolt kapcsolat), és egy konvertálás után\n"
+         "                  kilép\n"
          "  -h, --help, /?  ez a leírás\n"
          "  --version       a program változata\n"
          "\n"
          "Kilépési kód:\n"
-         "  0  a program rendben véget ért\n"
+         "  0  a program rendben véget ért (--javaslat: a szkript elkészült)\n"
          "  1  az utolsó konvertálás hibával állt meg (Hiba: ...), vagy a bemenet\n"
-         "     véget ért, mielőtt minden kérdésre válasz érkezett\n"
+         "     véget ért, mielőtt minden kérdésre válasz érkezett, vagy\n"
+         "     --javaslat mellett nem készült szkript\n"
          "  2  ismeretlen argumentum, vagy belső hiba\n";
 }
 

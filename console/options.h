@@ -18,6 +18,9 @@ struct command_line {
   };
   action what = dialogue;
   std::string message;
+  // --javaslat: the tool answers every question after the folder itself,
+  // with its proposals, in one pass.
+  bool javaslat = false;
 };
 
 // Reads the arguments after the program's name. The first argument that is

@@ -27,7 +27,11 @@ TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
     command_line line = parse_command_line(c.args);
     EXPECT_EQ(line.what, c.what) << ::testing::PrintToString(c.args);
     EXPECT_EQ(line.message, c.message);
+    EXPECT_FALSE(line.javaslat);
   }
+  command_line javaslat = parse_command_line({"--javaslat"});
+  EXPECT_EQ(javaslat.what, command_line::dialogue);
+  EXPECT_TRUE(javaslat.javaslat);
 }
 
 // The options through the built program: what it prints where, and its
@@ -65,7 +69,8 @@ TEST(Program, CommandLineOptions) {
 TEST(Usage, TellsTheDialogueThePipeAndTheExitCodes) {
   const std::string text = usage_text();
   for (const char* piece : {"Használat: vornal", "konzolon", "vornal < valaszok.txt",
-                            "Kilépési kód", "  1  az utolsó konvertálás hibával állt meg"}) {
+                            "Kilépési kód", "  1  az utolsó konvertálás hibával állt meg",
+                            "  --javaslat ", "(Enter) elfogadja"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
   }
 }

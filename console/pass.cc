@@ -25,8 +25,9 @@ void write_bar(console& io, const std::string& text) {
 
 // One pass: setup, conversion. The pass's state, and with it an unfinished
 // script, is gone when it returns.
-pass_result run_pass(console& io, const pass_hooks& hooks) {
+pass_result run_pass(console& io, const pass_hooks& hooks, bool javaslat) {
   conversion_state state;
+  state.javaslat = javaslat;
   pass_result result = database_definition(io, hooks.choose_folder, &state);
   if (result == pass_result::completed) result = table_definition(io, state);
   return result;
@@ -42,16 +43,20 @@ void write_banner(console& io) {
   io.out << '\n';
 }
 
-int run_passes(console& io, const pass_hooks& hooks) {
+int run_passes(console& io, const pass_hooks& hooks, bool javaslat) {
   for (;;) {
     write_banner(io);
-    pass_result result = run_pass(io, hooks);
+    pass_result result = run_pass(io, hooks, javaslat);
     if (result == pass_result::input_ended) {
       io.out << '\n' << " A bemenet véget ért..." << '\n';
       io.out.flush();
       return 1;
     }
     write_separator(io);
+    if (javaslat) {
+      io.out.flush();
+      return result == pass_result::completed ? 0 : 1;
+    }
     io.out << color::white << color::red_background
            << " Szeretnél még konvertálni valamit? (i/n)" << color::reset << ' ';
     std::optional<std::string> konvert_uj = read_answer(io);

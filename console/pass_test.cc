@@ -55,6 +55,38 @@ TEST(AgainQuestion, EndOfInputEndsTheProgramNormally) {
   EXPECT_EQ(run.exit_code, 0);
 }
 
+TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "tanulo.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
+  testing::write_file(dir / "jegy.txt", "tanuloaz\tjegy\n1\t5\n1\t5\n2\t4\n");
+  // Only the database name is read: nothing else is left to answer.
+  testing::dialogue_run run = run_dialogue("db\n", dir.path(), true);
+  EXPECT_EQ(run.exit_code, 0);
+  std::string text = testing::plain(run.output);
+  // Each answer after its prompt, as if typed; jegy has no natural key.
+  for (const char* answered :
+       {" Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) 1\n",
+        " Tábla neve (txt nélkül): jegy\n",
+        " Kulcsmezők automatikus generálása első mezők alapján? (i/n) n\n",
+        " Kulcsmező neve: id\n", " Javasolt kulcs: az (Enter: elfogadás)\n",
+        " Kulcsmezők száma (0/1/2/3/...)? 1\n KULCSMEZŐ: az\n",
+        " Javasolt kapcsolatok: (Enter: mind elfogadása)\n \tjegy.tanuloaz → tanulo.az\n",
+        " Kapcsolatok beállítása? (i/n) i\n \tKapcsolt tábla neve: jegy\n"
+        " \tIdegen kulcs: tanuloaz\n \tFőtábla neve: tanulo\n \tKulcsmező: az\n"
+        " \tFolytatjuk? (i/n) n\n"}) {
+    EXPECT_NE(text.find(answered), std::string::npos) << answered << "\n" << text;
+  }
+  EXPECT_EQ(text.find("Szeretnél még"), std::string::npos);
+  std::string script = testing::read_file(dir / "db.sql");
+  for (const char* statement :
+       {"ADD PRIMARY KEY (`id`);", "ADD PRIMARY KEY (`az`);",
+        "ADD CONSTRAINT `tanuloaz` FOREIGN KEY (`tanuloaz`) REFERENCES `tanulo` (`az`);"}) {
+    EXPECT_NE(script.find(statement), std::string::npos) << statement;
+  }
+  // No folder, no script: exit code 1.
+  EXPECT_EQ(run_dialogue("db\n", "", true).exit_code, 1);
+}
+
 TEST(PassDriver, EndOfInputAtAPromptAbandonsThePass) {
   testing::dialogue_run run = run_dialogue("", "");
   EXPECT_EQ(run.output, banner + "\x1b[K Adatbázis neve: \n A bemenet véget ért...\n");

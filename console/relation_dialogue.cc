@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/key_check.h"
+#include "script/proposals.h"
 #include "script/relations.h"
 
 namespace vornal {
@@ -57,15 +58,75 @@ std::optional<bool> ask_yes(console& io, const std::string& prompt) {
   return lower_ascii(*answer) == "i";
 }
 
+// The proposed relationships, one a line, before the first question.
+void write_relation_proposals(console& io, const conversion_state& state,
+                              const std::vector<relation>& proposals) {
+  if (proposals.empty()) {
+    io.out << color::blue << " Javasolt kapcsolat nincs" << color::reset
+           << " (Enter: kapcsolatok nélkül)" << '\n';
+    return;
+  }
+  io.out << color::blue << " Javasolt kapcsolatok:" << color::reset
+         << " (Enter: mind elfogadása)" << '\n';
+  for (const relation& r : proposals) {
+    const converted_table& child = state.tables[r.child];
+    const converted_table& parent = state.tables[r.parent];
+    io.out << " \t" << color::green << visible(child.name) << '.' << visible(child.mezok[r.foreign])
+           << " → " << visible(parent.name) << '.' << visible(parent.mezok[r.key])
+           << color::reset << '\n';
+  }
+}
+
+// The answers that enter the relationships, as they would be typed:
+// tables, fields, and the continue question after each.
+std::vector<std::string> relation_answers(const conversion_state& state,
+                                          const std::vector<relation>& proposals) {
+  std::vector<std::string> answers;
+  for (size_t i = 0; i < proposals.size(); ++i) {
+    const relation& r = proposals[i];
+    const converted_table& child = state.tables[r.child];
+    const converted_table& parent = state.tables[r.parent];
+    answers.push_back(*table_answer(child.file));
+    answers.push_back(child.mezok[r.foreign]);
+    answers.push_back(*table_answer(parent.file));
+    answers.push_back(parent.mezok[r.key]);
+    answers.push_back(i + 1 < proposals.size() ? "i" : "n");
+  }
+  return answers;
+}
+
 }  // namespace
 
 pass_result relation_definition(console& io, conversion_state& state) {
   write_separator(io);
-  std::optional<bool> wanted = ask_yes(
+  std::vector<relation> proposals;
+  std::string failure;
+  if (!propose_relations(state.hely, state.tables, &proposals, &failure)) {
+    return write_error(io, failure);
+  }
+  // Only what can be typed is proposed.
+  proposals.erase(std::remove_if(proposals.begin(), proposals.end(),
+                                 [&](const relation& r) {
+                                   return !table_answer(state.tables[r.child].file) ||
+                                          !table_answer(state.tables[r.parent].file);
+                                 }),
+                  proposals.end());
+  write_relation_proposals(io, state, proposals);
+  if (state.javaslat) io.given.push_back(proposals.empty() ? "n" : "i");
+  // The empty answer takes every proposal.
+  std::optional<std::string> answer = lookup_prompt(
       io, std::string(color::green) + " Kapcsolatok beállítása? (i/n)" +
-              std::string(color::reset) + " ");
-  if (!wanted) return pass_result::input_ended;
-  if (!*wanted) return pass_result::completed;
+              std::string(color::reset) + " ",
+      [](const std::string& text) { return text.empty() || csekk_input(text, "Y"); },
+      " \tHibás adat...");
+  if (!answer) return pass_result::input_ended;
+  if (lower_ascii(*answer) == "n" || (answer->empty() && proposals.empty())) {
+    return pass_result::completed;
+  }
+  if (answer->empty() || state.javaslat) {
+    std::vector<std::string> answers = relation_answers(state, proposals);
+    io.given.insert(io.given.end(), answers.begin(), answers.end());
+  }
   for (;;) {
     relation r;
     std::optional<size_t> child = ask_table(io, state, " \tKapcsolt tábla neve: ");

@@ -28,6 +28,10 @@ void write_school(const temp_dir& dir) {
   write_file(dir / "jegy.2024.txt", "az\ttanulo\toszt\tjegy\n1\t1\t1\t5\n2\t2\t2\t4\n");
 }
 
+// What the data of the school suggests, keyed on the first fields.
+const std::vector<std::string> school_proposals = {
+    "jegy.tanulo → tanulo.az", "jegy.oszt → osztaly.oszt", "tanulo.oszt → osztaly.oszt"};
+
 // Everything the relationship dialogue printed, and the script's lines after
 // the last key statement.
 struct relations_run {
@@ -42,7 +46,7 @@ relations_run relate(const std::string& answers) {
   testing::dialogue_run run =
       run_dialogue("db\n0\ni\n1\n1\n1\n" + answers + "n\n", dir.path());
   relations_run result;
-  size_t start = run.output.rfind(t::relations_question());
+  size_t start = run.output.rfind(t::relations_question(school_proposals));
   size_t end = run.output.rfind(t::again_question());
   result.output = run.output.substr(start, end - start);
   std::string script = read_file(dir / "db.sql");
@@ -54,18 +58,44 @@ relations_run relate(const std::string& answers) {
 TEST(RelationDefinition, NoRelationships) {
   for (const char* answer : {"n\n", "N\n"}) {
     relations_run run = relate(answer);
-    EXPECT_EQ(run.output, t::relations_question());
+    EXPECT_EQ(run.output, t::relations_question(school_proposals));
     EXPECT_EQ(run.statements, "COMMIT;\n");
   }
   relations_run rejected = relate("igen\nn\n");
-  EXPECT_EQ(rejected.output, t::relations_question() + " \tHibás adat...\n\x1b[2A" +
+  EXPECT_EQ(rejected.output, t::relations_question(school_proposals) + " \tHibás adat...\n\x1b[2A" +
                                  "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ");
+}
+
+TEST(RelationDefinition, TheEmptyAnswerEntersEveryProposalAsIfTyped) {
+  relations_run run = relate("\n");
+  EXPECT_EQ(run.output, t::relations_question(school_proposals) + child_prompt + "jegy.2024\n" +
+                            foreign_prompt + "tanulo\n" + parent_prompt + "tanulo\n" +
+                            key_prompt + "az\n" + more_prompt + "i\n" + child_prompt +
+                            "jegy.2024\n" + foreign_prompt + "oszt\n" + parent_prompt +
+                            "osztaly\n" + key_prompt + "oszt\n" + more_prompt + "i\n" +
+                            child_prompt + "tanulo\n" + foreign_prompt + "oszt\n" +
+                            parent_prompt + "osztaly\n" + key_prompt + "oszt\n" + more_prompt +
+                            "n\n");
+  EXPECT_EQ(run.statements,
+            "ALTER TABLE `jegy`\n"
+            "ADD CONSTRAINT `tanulo` FOREIGN KEY (`tanulo`) REFERENCES `tanulo` (`az`);\n"
+            "ALTER TABLE `jegy`\n"
+            "ADD KEY `tanulo` (`tanulo`);\n"
+            "ALTER TABLE `jegy`\n"
+            "ADD CONSTRAINT `oszt` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
+            "ALTER TABLE `jegy`\n"
+            "ADD KEY `oszt` (`oszt`);\n"
+            "ALTER TABLE `tanulo`\n"
+            "ADD CONSTRAINT `oszt_2` FOREIGN KEY (`oszt`) REFERENCES `osztaly` (`oszt`);\n"
+            "ALTER TABLE `tanulo`\n"
+            "ADD KEY `oszt` (`oszt`);\n"
+            "COMMIT;\n");
 }
 
 TEST(RelationDefinition, NamesAreCheckedAgainstTheTablesAndTheirFields) {
   // jegy is a field of another table; az is not a field of osztaly.
   relations_run run = relate("i\ntanulo.txt\ntanulo\njegy\noszt\nosztaly\naz\noszt\nn\n");
-  EXPECT_EQ(run.output, t::relations_question() + child_prompt + no_table + child_prompt +
+  EXPECT_EQ(run.output, t::relations_question(school_proposals) + child_prompt + no_table + child_prompt +
                             foreign_prompt + no_field + foreign_prompt + parent_prompt +
                             key_prompt + no_field + key_prompt + more_prompt);
   EXPECT_EQ(run.statements,
@@ -106,7 +136,7 @@ TEST(RelationDefinition, SharedForeignKeyNamesGetDistinctConstraints) {
 TEST(RelationDefinition, TheSameRelationshipTwiceIsWrittenTwiceWithAWarning) {
   relations_run run = relate("i\ntanulo\noszt\nosztaly\noszt\ni\ntanulo\noszt\nosztaly\noszt\nn\n");
   EXPECT_EQ(run.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
+            t::relations_question(school_proposals) + child_prompt + foreign_prompt + parent_prompt +
                 key_prompt + more_prompt + child_prompt + foreign_prompt + parent_prompt +
                 key_prompt +
                 " Figyelem: ez a kapcsolat már szerepel; ismét beírva egy második, azonos "
@@ -119,7 +149,7 @@ TEST(RelationDefinition, TheSameRelationshipTwiceIsWrittenTwiceWithAWarning) {
 TEST(RelationDefinition, WarnsOfConstraintsMariaDBRefuses) {
   relations_run run = relate("i\ntanulo\nnév\nosztaly\nnév\nn\n");
   EXPECT_EQ(run.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
+            t::relations_question(school_proposals) + child_prompt + foreign_prompt + parent_prompt +
                 key_prompt +
                 " Figyelem: a(z) `név` mező nem a(z) `osztaly` tábla elsődleges kulcsának "
                 "első mezője, a MariaDB nem fogadja el a kapcsolatot.\n"
@@ -129,7 +159,7 @@ TEST(RelationDefinition, WarnsOfConstraintsMariaDBRefuses) {
                 more_prompt);
   relations_run kinds = relate("i\ntanulo\nnév\nosztaly\noszt\nn\n");
   EXPECT_EQ(kinds.output,
-            t::relations_question() + child_prompt + foreign_prompt + parent_prompt +
+            t::relations_question(school_proposals) + child_prompt + foreign_prompt + parent_prompt +
                 key_prompt +
                 " Figyelem: a két mező típusa különbözik (VARCHAR(9), INT(1)), a MariaDB "
                 "nem fogadja el a kapcsolatot.\n" +

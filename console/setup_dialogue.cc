@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "script/proposals.h"
+
 namespace vornal {
 
 namespace {
@@ -17,6 +19,30 @@ std::optional<std::string> ask_folder(console& io) {
         return answer.empty() || is_listable_folder(answer);
       },
       " Ilyen mappa nincs...");
+}
+
+// The answers of the key questions of the setup that the tool gives
+// itself (--javaslat): a generated key field for every table without a
+// natural key, each table read for it now, ahead of its conversion, and
+// no automatic first field (each table's proposal is named instead).
+void give_key_answers(console& io, const conversion_state& state) {
+  std::vector<std::string> keyless;
+  for (const std::string& entry : state.tablak) {
+    std::optional<std::string> answer = table_answer(entry);
+    converted_table table;
+    std::vector<std::string> key = {""};
+    std::string err;
+    // A file that cannot be read is reported at its conversion.
+    if (!answer || !analyse_table(state.hely, entry, &table, &err)) continue;
+    fit_row_size(&table.tipus);
+    if (table.records > 0 && propose_key(state.hely, table, &key, &err) && key.empty() &&
+        keyless.size() < 99) {
+      keyless.push_back(*answer);
+    }
+  }
+  io.given.push_back(std::to_string(keyless.size()));
+  io.given.insert(io.given.end(), keyless.begin(), keyless.end());
+  io.given.push_back("n");
 }
 
 }  // namespace
@@ -67,6 +93,7 @@ pass_result database_definition(console& io, const folder_chooser& choose,
   io.out << '\n';
   for (const std::string& warning : other_case_warnings(other_case)) write_warning(io, warning);
   write_separator(io);
+  if (state->javaslat) give_key_answers(io, *state);
 
   std::optional<num_answer> count =
       kontroll_num_in(io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...)",

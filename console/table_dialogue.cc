@@ -5,6 +5,7 @@
 #include "console/key_dialogue.h"
 #include "console/relation_dialogue.h"
 #include "script/names.h"
+#include "script/proposals.h"
 #include "script/table.h"
 
 namespace vornal {
@@ -41,6 +42,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
                   [&](const std::string& answer) { return names_file(answer, entry); });
   if (generated_key) {
     write_separator(io);
+    if (state.javaslat) io.given.push_back(generated_key_name(table.mezok));
     io.out << " Kulcsmező neve: ";
     std::optional<std::string> nev = read_answer(io);
     if (!nev) return pass_result::input_ended;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <tuple>
 #include <utility>
@@ -109,9 +110,16 @@ bool read_records(const std::string& hely, const converted_table& table,
   return visit_source_table(hely + table.file, table.encoding, reader, err);
 }
 
+// Appends one field's part to a key of several fields: preceded by its
+// length, so that parts never run into each other.
+void append_part(std::string* key, const std::string& part) {
+  uint32_t size = static_cast<uint32_t>(part.size());
+  key->append(reinterpret_cast<const char*>(&size), sizeof size);
+  *key += part;
+}
+
 // The comparison key of the fields of one record, or nothing when one of
-// them is NULL. Each part is preceded by its length, so that parts never
-// run into each other.
+// them is NULL.
 std::optional<std::string> record_key(comparison& compare, const converted_table& table,
                                       const std::vector<size_t>& fields,
                                       const std::vector<std::string_view>& values,
@@ -121,9 +129,7 @@ std::optional<std::string> record_key(comparison& compare, const converted_table
     std::optional<std::string> part =
         compare.key(table.tipus[field], field_value(table, field, values, ordinal, &number));
     if (!part) return std::nullopt;
-    uint32_t size = static_cast<uint32_t>(part->size());
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key += *part;
+    append_part(&key, *part);
   }
   return key;
 }
@@ -325,6 +331,66 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   return true;
 }
 
+bool count_keys(const std::string& hely, const converted_table& table,
+                const std::vector<std::vector<size_t>>& sets, std::vector<key_counts>* counts,
+                std::string* err, size_t budget) {
+  counts->assign(sets.size(), key_counts());
+  if (sets.empty()) return true;
+  comparison compare;
+  std::vector<std::unique_ptr<key_sorter>> sorters;
+  size_t share = std::max<size_t>(budget / sets.size(), 256);
+  for (size_t i = 0; i < sets.size(); ++i) sorters.push_back(std::make_unique<key_sorter>(share));
+  // Each field's comparison key is made once a record, whatever the number
+  // of sets it is in.
+  std::vector<std::optional<std::string>> field_keys(table.mezok.size());
+  std::vector<bool> made(table.mezok.size());
+  if (!read_records(
+          hely, table,
+          [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
+            std::fill(made.begin(), made.end(), false);
+            for (size_t s = 0; s < sets.size(); ++s) {
+              std::string key;
+              bool null = false;
+              for (size_t field : sets[s]) {
+                if (!made[field]) {
+                  std::string number;
+                  field_keys[field] = compare.key(
+                      table.tipus[field], field_value(table, field, values, ordinal, &number));
+                  made[field] = true;
+                }
+                const std::optional<std::string>& part = field_keys[field];
+                if (!part) {
+                  null = true;
+                  break;
+                }
+                append_part(&key, *part);
+              }
+              if (!null) sorters[s]->add(key, line);
+            }
+          },
+          err)) {
+    return false;
+  }
+  for (size_t s = 0; s < sets.size(); ++s) {
+    key_counts& count = (*counts)[s];
+    std::optional<key_entry> last;
+    if (!sorters[s]->for_each(
+            [&](const key_entry& entry) {
+              ++count.keyed;
+              if (last && last->same_key(entry)) {
+                ++count.repeats;
+              } else {
+                ++count.distinct;
+              }
+              last = entry;
+            },
+            err)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool check_orphans(const std::string& hely, const converted_table& child, size_t foreign,
                    const converted_table& parent, size_t key, orphan_values* found,
                    std::string* err, size_t budget) {
@@ -354,6 +420,7 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   // A child's value whose hash no parent has is certainly missing there.
   size_t p = 0;
   size_t first = 0;
+  std::optional<key_entry> counted;  // the child's last key counted
   if (!children.for_each(
           [&](const key_entry& entry) {
             while (p < parent_hashes.size() &&
@@ -361,6 +428,8 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
                     (parent_hashes[p].high == entry.high && parent_hashes[p].low < entry.low))) {
               ++p;
             }
+            if (!counted.has_value() || !counted->same_key(entry)) ++found->distinct;
+            counted = entry;
             if (p < parent_hashes.size() && parent_hashes[p].same_key(entry)) return;
             ++found->count;
             if (first == 0 || entry.line < first) first = entry.line;

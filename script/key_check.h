@@ -75,12 +75,31 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget = size_t{1} << 20);
 
+// What one reading found of a set of fields: how many records have no
+// NULL in it, how many distinct keys they hold (as MariaDB compares them),
+// and how many of them repeat an earlier key. Keys are told apart by their
+// hashes: two keys of one hash would count as a repeat, so a set found
+// without repeats certainly has none.
+struct key_counts {
+  size_t keyed = 0;
+  size_t distinct = 0;
+  size_t repeats = 0;
+};
+
+// Reads the table's source file once and counts the keys of every set of
+// field positions in `sets`, each in its share of the memory budget.
+bool count_keys(const std::string& hely, const converted_table& table,
+                const std::vector<std::vector<size_t>>& sets, std::vector<key_counts>* counts,
+                std::string* err, size_t budget = size_t{1} << 20);
+
 // What the check of a foreign key found: how many records have a value
-// that the referenced field does not hold, and the first such.
+// that the referenced field does not hold, and the first such; and how
+// many distinct values (not NULL) the foreign key field holds.
 struct orphan_values {
   size_t count = 0;
   std::string value;
   size_t line = 0;
+  size_t distinct = 0;
 };
 
 // Checks the foreign key field `foreign` of `child` against the field `key`

@@ -427,6 +427,179 @@ TEST_F(RoundTrip, RealExamTables) {
   }
 }
 
+// Takes every proposal in the folder `folder`: with --javaslat (generated
+// keys for the tables without a natural key), or with the empty answer at
+// every key and at the relationships. The script must import without an
+// error or a warning.
+void import_proposals(const std::string& name, const std::string& folder, bool javaslat) {
+  SCOPED_TRACE(name + (javaslat ? " (--javaslat)" : " (Enter)"));
+  temp_dir dir;
+  std::vector<std::string> files = link_sources({name, folder, {}}, dir);
+  std::string database = "pr_" + name;
+  std::string answers = database + "\n" + dir.path() + "\n";
+  if (!javaslat) answers += "0\ni\n" + std::string(files.size(), '\n') + "\nn\n";
+  process_result run =
+      testing::run_vornal(answers, "", javaslat ? std::vector<std::string>{"--javaslat"}
+                                                : std::vector<std::string>{});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
+  std::string script = testing::read_file(dir / (database + ".sql"));
+  ASSERT_FALSE(script.empty());
+  mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  process_result import = mariadb(script, {"--show-warnings"});
+  EXPECT_EQ(import.exit_code, 0) << import.output << "\n" << testing::plain(run.output);
+  EXPECT_EQ(import.output, "") << "the import printed errors or warnings";
+}
+
+TEST_F(RoundTrip, ProposalsTakenOnTheRealExamTablesImport) {
+  const std::string realdata = realdata_folder();
+  if (!fs::is_directory(realdata)) {
+    GTEST_SKIP() << "skipped: no real exam data in " << realdata
+                 << " (VORNAL_REALDATA=/path points elsewhere)";
+  }
+  for (const auto& entry : fs::directory_iterator(realdata)) {
+    if (!entry.is_directory()) continue;
+    std::string folder = entry.path().filename().string();
+    import_proposals(folder, entry.path().string(), true);
+    import_proposals(folder, entry.path().string(), false);
+  }
+}
+
+// The values of one column of a random folder, drawn from small pools with
+// the forms MariaDB takes as one key: letter case, accents, trailing
+// spaces, leading zeros, a day written two ways.
+struct random_pool {
+  std::vector<std::vector<std::string>> forms;  // each inner list: one key
+  std::string stranger;                         // a value of the kind outside them
+};
+
+struct random_source {
+  uint64_t state;
+  uint64_t next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
+};
+
+random_pool text_pool() {
+  return {{{"Kovács", "KOVÁCS", "kovács "},
+           {"Kovacs", "kovacs"},
+           {"Öt", "öt", "Őt"},
+           {"Ut", "ut", "Út"},
+           {"Üt", "üt", "Űt"},
+           {"Szőke", "szoke", "SZÖKE"},
+           {"Nagy"},
+           {"Tóth", "toth"},
+           {"Erdős", "erdos"},
+           {"Kiss János", "kiss jános"},
+           {"Éva"},
+           {"Béla", "bela"}},
+          "Nincs ilyen"};
+}
+
+random_pool number_pool(random_source& random) {
+  random_pool pool;
+  for (int i = 0; i < 12; ++i) {
+    int value = static_cast<int>(random.below(40));
+    pool.forms.push_back({std::to_string(value), "00" + std::to_string(value)});
+  }
+  pool.stranger = "99";
+  return pool;
+}
+
+random_pool date_pool() {
+  random_pool pool;
+  for (int day = 1; day <= 12; ++day) {
+    pool.forms.push_back({"2023." + std::to_string(day) + ".5",
+                          "2023." + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                              ".05"});
+  }
+  pool.stranger = "2024.1.1";
+  return pool;
+}
+
+// A folder of two to four tables: parents with a key of one to three
+// fields (sometimes repeated, sometimes with an empty value) and children
+// whose fields take their values from the parents' keys (sometimes one
+// that no parent holds), under names that point to them or not.
+std::vector<std::pair<std::string, std::string>> random_folder(uint64_t seed) {
+  random_source random{seed};
+  const char* const table_names[] = {"tanulo", "osztalyok", "varos", "termek", "dalok"};
+  std::vector<std::pair<std::string, std::string>> files;
+  struct parent_key {
+    std::string table, field;
+    random_pool pool;
+  };
+  std::vector<parent_key> parents;
+  size_t tables = 2 + random.below(3);
+  for (size_t t = 0; t < tables; ++t) {
+    std::string table = table_names[t];
+    bool child = t > 0 && random.below(3) != 0;
+    std::vector<std::string> names;
+    std::vector<random_pool> pools;
+    std::vector<int> parent_of;  // the parent a field takes its values from
+    size_t fields = 2 + random.below(3);
+    for (size_t f = 0; f < fields; ++f) {
+      int parent = -1;
+      random_pool pool;
+      size_t kind = random.below(3);
+      pool = kind == 0 ? text_pool() : kind == 1 ? number_pool(random) : date_pool();
+      std::string name = "m" + std::to_string(f);
+      if (child && f > 0 && !parents.empty() && random.below(2) == 0) {
+        parent = static_cast<int>(random.below(parents.size()));
+        pool = parents[parent].pool;
+        name = random.below(2) ? parents[parent].table + "id" : "x" + std::to_string(f);
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+          name = "x" + std::to_string(f);
+        }
+      } else if (f == 0 && random.below(2) == 0) {
+        name = random.below(2) ? "id" : "kod";
+      }
+      names.push_back(name);
+      pools.push_back(pool);
+      parent_of.push_back(parent);
+    }
+    std::string contents;
+    for (size_t f = 0; f < fields; ++f) contents += (f ? "\t" : "") + names[f];
+    contents += "\n";
+    size_t records = 3 + random.below(12);
+    std::vector<size_t> order(pools[0].forms.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[random.below(i)]);
+    for (size_t r = 0; r < records; ++r) {
+      for (size_t f = 0; f < fields; ++f) {
+        const random_pool& pool = pools[f];
+        // The first field mostly distinct; the others from anywhere.
+        size_t key = f == 0 && r < order.size() && random.below(6) != 0
+                         ? order[r]
+                         : random.below(pool.forms.size());
+        const std::vector<std::string>& forms = pool.forms[key];
+        std::string value = forms[random.below(forms.size())];
+        if (random.below(25) == 0) value = "";
+        if (parent_of[f] >= 0 && random.below(30) == 0) value = pool.stranger;
+        contents += (f ? "\t" : "") + value;
+      }
+      contents += "\n";
+    }
+    files.emplace_back(table + ".txt", contents);
+    // The parents' keys: what the first field holds.
+    random_pool first = pools[0];
+    parents.push_back({table, names[0], first});
+  }
+  return files;
+}
+
+TEST_F(RoundTrip, ProposalsTakenOnRandomFoldersImport) {
+  for (uint64_t seed = 1; seed <= 12; ++seed) {
+    temp_dir folder;
+    for (const auto& [name, contents] : random_folder(seed)) write_file(folder / name, contents);
+    import_proposals("random_" + std::to_string(seed), folder.path(), seed % 2 == 0);
+  }
+}
+
 TEST_F(RoundTrip, ExampleFolder) {
   round_trip({"iskola", VORNAL_SOURCE_DIR "/examples/iskola",
               {{"tanulo", "osztaly", "osztaly", "osztaly"},

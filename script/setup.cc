@@ -84,6 +84,15 @@ bool names_file(const std::string& answer, const std::string& entry) {
   return answer + ".txt" == entry;
 }
 
+std::optional<std::string> table_answer(const std::string& entry) {
+  const std::string ending = ".txt";
+  if (entry.size() < ending.size() ||
+      entry.compare(entry.size() - ending.size(), ending.size(), ending) != 0) {
+    return std::nullopt;
+  }
+  return entry.substr(0, entry.size() - ending.size());
+}
+
 void write_database_header(script_file& fki, const std::string& database) {
   fki.write_line("SET NAMES utf8mb4;");
   fki.write_line("CREATE DATABASE " + quote_identifier(database) + ";");

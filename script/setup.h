@@ -3,6 +3,7 @@
 #ifndef VORNAL_SCRIPT_SETUP_H
 #define VORNAL_SCRIPT_SETUP_H
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct conversion_state {
   int plusz_kulcs = 0;               // tables to receive a generated key
   std::vector<std::string> plusz_kulcs_tables;  // as typed, without ".txt"
   std::string auto_kulcs;            // "i" or "n"
+  // The tool answers every question after the folder itself, with its
+  // proposals (vornal --javaslat).
+  bool javaslat = false;
   std::vector<converted_table> tables;  // the converted tables, in order
   std::set<std::string> constraint_names;  // used in this script
   // The relationships written, as "table.field>table.field" of positions.
@@ -51,6 +55,10 @@ std::vector<std::string> other_case_warnings(const std::vector<std::string>& oth
 
 // Whether `entry` is the source file named by a table-name answer.
 bool names_file(const std::string& answer, const std::string& entry);
+
+// The table-name answer that names the source file `entry`: its name
+// without the ending ".txt", or nothing when it does not end so.
+std::optional<std::string> table_answer(const std::string& entry);
 
 // Writes the script's header: the character set, and the statements that
 // create and select the database.

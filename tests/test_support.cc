@@ -204,7 +204,8 @@ process_result run_process(const std::vector<std::string>& args,
 }
 #endif
 
-dialogue_run run_dialogue(const std::string& answers, const std::string& folder) {
+dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
+                          bool javaslat) {
   scripted_console c(answers);
   dialogue_run run;
   pass_hooks hooks;
@@ -215,14 +216,16 @@ dialogue_run run_dialogue(const std::string& answers, const std::string& folder)
     return choice;
   };
   hooks.clear_screen = [&] { ++run.clears; };
-  run.exit_code = run_passes(c.io, hooks);
+  run.exit_code = run_passes(c.io, hooks, javaslat);
   run.output = c.out.str();
   return run;
 }
 
-process_result run_vornal(const std::string& answers,
-                          const std::string& working_dir) {
-  return run_process({VORNAL_BINARY}, answers, working_dir, {{"TERM", "dumb"}},
+process_result run_vornal(const std::string& answers, const std::string& working_dir,
+                          const std::vector<std::string>& args) {
+  std::vector<std::string> command = {VORNAL_BINARY};
+  command.insert(command.end(), args.begin(), args.end());
+  return run_process(command, answers, working_dir, {{"TERM", "dumb"}},
                      {"DISPLAY", "WAYLAND_DISPLAY"});
 }
 
@@ -279,16 +282,33 @@ std::string summary(const std::string& upper_name, const std::string& fields,
   return out + "\n";
 }
 
-std::string key_count_prompt() {
-  return "\x1b[K Kulcsmezők száma (0/1/2/3/...)? ";
+std::string key_count_prompt(const std::vector<std::string>& proposal) {
+  std::string line = "\x1b[34m Javasolt kulcs:\x1b[0m ";
+  if (proposal.empty()) {
+    line += "nincs, a táblának nincs természetes kulcsa (Enter: kulcs nélkül)\n";
+  } else {
+    line += "\x1b[32m";
+    for (size_t i = 0; i < proposal.size(); ++i) line += (i ? ", " : "") + proposal[i];
+    line += "\x1b[0m (Enter: elfogadás)\n";
+  }
+  return line + "\x1b[K Kulcsmezők száma (0/1/2/3/...)? ";
 }
 
 std::string automatic_key(const std::string& field, const std::string& type) {
   return "\x1b[33m Kulcsmező: \x1b[32m" + field + " (" + type + ")\x1b[0m\n";
 }
 
-std::string relations_question() {
-  return separator + "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ";
+std::string relations_question(const std::vector<std::string>& proposals) {
+  std::string lines;
+  if (proposals.empty()) {
+    lines = "\x1b[34m Javasolt kapcsolat nincs\x1b[0m (Enter: kapcsolatok nélkül)\n";
+  } else {
+    lines = "\x1b[34m Javasolt kapcsolatok:\x1b[0m (Enter: mind elfogadása)\n";
+    for (const std::string& proposal : proposals) {
+      lines += " \t\x1b[32m" + proposal + "\x1b[0m\n";
+    }
+  }
+  return separator + lines + "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ";
 }
 
 std::string again_question() {

@@ -68,8 +68,9 @@ struct dialogue_run {
 };
 
 // Runs passes in-process with scripted answers; the folder dialog "chooses"
-// `folder` (empty: it is closed without a choice).
-dialogue_run run_dialogue(const std::string& answers, const std::string& folder);
+// `folder` (empty: it is closed without a choice); `javaslat` as the option.
+dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
+                          bool javaslat = false);
 
 // What a finished child process left.
 struct process_result {
@@ -86,9 +87,11 @@ process_result run_process(const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& set_env = {},
                            const std::vector<std::string>& unset_env = {});
 
-// Runs the built vornal with piped answers and no graphical session.
+// Runs the built vornal with piped answers and no graphical session, with
+// the arguments `args`.
 process_result run_vornal(const std::string& answers,
-                          const std::string& working_dir = "");
+                          const std::string& working_dir = "",
+                          const std::vector<std::string>& args = {});
 
 // The escape-free form of console output: SGR, erase and cursor sequences
 // removed.
@@ -107,9 +110,13 @@ std::string table_start(const std::string& upper_name);
 std::string generated_key_prompt();
 std::string summary(const std::string& upper_name, const std::string& fields,
                     const std::vector<std::string>& types);
-std::string key_count_prompt();
+// The proposed key's line (no fields: none) and the question of the key's
+// size.
+std::string key_count_prompt(const std::vector<std::string>& proposal);
 std::string automatic_key(const std::string& field, const std::string& type);
-std::string relations_question();
+// The separator, the proposed relationships ("child.field → parent.key",
+// none: the line that says so) and the question.
+std::string relations_question(const std::vector<std::string>& proposals = {});
 std::string again_question();
 }  // namespace transcript
 

@@ -1,0 +1,233 @@
+#include "script/proposals.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace vornal {
+namespace {
+
+using testing::temp_dir;
+using testing::write_file;
+
+TEST(ProposalNames, KeyLikeAndPointingNames) {
+  EXPECT_EQ(plain_name("\"Helyseg_AZ\""), "helysegaz");
+  EXPECT_EQ(plain_name("Kód-Szám"), "kodszam");
+
+  const struct {
+    const char* field;
+    const char* table;
+    bool key_like;
+  } own[] = {
+      {"id", "tag", true},         {"\"az\"", "helyseg", true}, {"azon", "festok", true},
+      {"dalid", "dalok", true},    {"eloadoid", "eloadok", true}, {"fkod", "film", true},
+      {"moziazon", "mozi", true},  {"tid", "tervezo", true},     {"nev", "megallo", false},
+      {"femid", "anyag", false},   {"pilotaaz", "eredmeny", false}, {"leltar", "kepek", false},
+  };
+  for (const auto& c : own) {
+    EXPECT_EQ(key_like_name(c.field, c.table), c.key_like) << c.field << " in " << c.table;
+  }
+
+  const struct {
+    const char* field;
+    const char* parent;
+    const char* key;
+    bool points;
+  } foreign[] = {
+      {"pilotaaz", "pilota", "az", true},
+      {"\"helyseg_az\"", "helyseg", "\"az\"", true},
+      {"eloadoid", "eloadok", "eloadoid", true},
+      {"dalid", "dalok", "dalid", true},
+      {"tervezoid", "tervezo", "tid", true},
+      {"fazon", "festok", "azon", true},
+      {"telepid", "telepules", "id", true},
+      {"gpsid", "telepulesgps", "id", true},
+      {"fkod", "film", "fkod", true},
+      {"datum", "gp", "datum", true},
+      {"femid", "anyag", "femid", true},
+      {"vizsgazoid", "vizsgazo", "id", true},
+      // A bare key word names no other table; nor does a field that only
+      // begins with a table's name.
+      {"id", "tag", "id", false},
+      {"az", "helyseg", "az", false},
+      {"helyezes", "hely", "id", false},
+      {"honnan", "megallo", "nev", false},
+      {"mozinev", "mozi", "moziazon", false},
+  };
+  for (const auto& c : foreign) {
+    EXPECT_EQ(name_points_to(c.field, c.parent, c.key), c.points)
+        << c.field << " -> " << c.parent << "." << c.key;
+  }
+}
+
+TEST(ProposalNames, GeneratedKeyNameAvoidsTheFields) {
+  EXPECT_EQ(generated_key_name({"nev", "kor"}), "id");
+  EXPECT_EQ(generated_key_name({"ID", "nev"}), "az");
+  EXPECT_EQ(generated_key_name({"id", "Az", "azon", "sorszam", "id_2"}), "id_3");
+}
+
+// A table read from `contents` as the conversion reads it.
+converted_table read_table(const temp_dir& dir, const std::string& file,
+                           const std::string& contents) {
+  write_file(dir / file, contents);
+  converted_table table;
+  std::string err;
+  EXPECT_TRUE(analyse_table(dir.path() + "/", file, &table, &err)) << err;
+  fit_row_size(&table.tipus);
+  return table;
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+  std::string text;
+  for (const std::string& field : fields) text += (text.empty() ? "" : ",") + field;
+  return text;
+}
+
+TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
+  const struct {
+    const char* name;
+    std::string contents;
+    std::string key;
+  } cases[] = {
+      {"the first unique field", "az\tnev\n1\tKiss\n2\tNagy\n3\tKiss\n", "az"},
+      {"a key-like name before an earlier field", "nev\tkod\nKiss\tA\nNagy\tB\n", "kod"},
+      {"values equal as MariaDB compares them are repeats",
+       "nev\tsorszam\tjegy\nKovács\t1\t5\nKOVACS\t2\t4\n", "sorszam"},
+      {"a field with an empty value is no key", "az\tnev\n1\tKiss\n\tNagy\n3\tTóth\n", "nev"},
+      {"one day written two ways repeats", "datum\tnev\n2023.5.1\tKiss\n2023.05.01\tKiss\n",
+       ""},
+      {"two fields, the earliest pair", "ev\thelyezes\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n",
+       "ev,helyezes"},
+      {"three fields", "a\tb\tc\n1\t1\t1\n1\t1\t2\n1\t2\t1\n2\t1\t1\n", "a,b,c"},
+      {"no natural key", "a\tb\n1\t1\n1\t1\n", ""},
+      {"zeros keep an INT field from a key of its own, not from a pair",
+       "sor\toszlop\n0\t1\n1\t1\n2\t2\n", "sor,oszlop"},
+      {"decimal numbers are not proposed", "ertek\tnev\n1,5\tKiss\n2,5\tKiss\n", ""},
+      {"a field of 0, 1 and -1 is not proposed", "jo\tnev\n0\tKiss\n-1\tKiss\n", ""},
+      {"no records, no key", "az\tnev\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    converted_table table = read_table(dir, "t.txt", c.contents);
+    std::vector<std::string> key;
+    std::string err;
+    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+    EXPECT_EQ(joined(key), c.key);
+  }
+}
+
+TEST(ProposeKey, SpilledHashesGiveTheSameAnswer) {
+  temp_dir dir;
+  std::string contents = "a\tb\tc\n";
+  for (int i = 0; i < 3000; ++i) {
+    contents += std::to_string(i % 50) + "\t" + std::to_string(i / 50) + "\tx\n";
+  }
+  converted_table table = read_table(dir, "t.txt", contents);
+  std::vector<std::string> key;
+  std::string err;
+  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 64)) << err;
+  EXPECT_EQ(joined(key), "a,b");
+}
+
+TEST(ProposeKey, AGeneratedKeyAndAGrowingFirstFieldNeedNoReading) {
+  temp_dir dir;
+  converted_table table = read_table(dir, "t.txt", "nev\nKiss\nKiss\n");
+  add_generated_key(&table, "id");
+  std::vector<std::string> key;
+  std::string err;
+  remove((dir / "t.txt").c_str());
+  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+  EXPECT_EQ(joined(key), "id");
+
+  converted_table growing = read_table(dir, "u.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
+  growing.first_field_ascending = true;
+  remove((dir / "u.txt").c_str());
+  ASSERT_TRUE(propose_key(dir.path() + "/", growing, &key, &err)) << err;
+  EXPECT_EQ(joined(key), "az");
+}
+
+// The relationships proposed between tables read from `files`, keyed by
+// `keys` (a table's key fields joined by commas), as "child.field>parent.key".
+std::vector<std::string> proposed(const std::vector<std::pair<std::string, std::string>>& files,
+                                  const std::vector<std::string>& keys) {
+  temp_dir dir;
+  std::vector<converted_table> tables;
+  for (size_t i = 0; i < files.size(); ++i) {
+    tables.push_back(read_table(dir, files[i].first, files[i].second));
+    std::string key = keys[i];
+    for (size_t at = 0; !key.empty();) {
+      size_t comma = key.find(',', at);
+      tables.back().primary_key.push_back(key.substr(at, comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+  }
+  std::vector<relation> found;
+  std::string err;
+  EXPECT_TRUE(propose_relations(dir.path() + "/", tables, &found, &err)) << err;
+  std::vector<std::string> lines;
+  for (const relation& r : found) {
+    lines.push_back(tables[r.child].name + "." + tables[r.child].mezok[r.foreign] + ">" +
+                    tables[r.parent].name + "." + tables[r.parent].mezok[r.key]);
+  }
+  return lines;
+}
+
+TEST(ProposeRelations, NamesOrManyValuesAllFound) {
+  const std::string tanulo = "az\tnev\n1\tKiss\n2\tNagy\n3\tTóth\n";
+  // Named for the table, every value found.
+  EXPECT_EQ(proposed({{"jegy.txt", "sor\ttanuloaz\tjegy\n1\t1\t5\n2\t3\t4\n3\t\t2\n"},
+                      {"tanulo.txt", tanulo}},
+                     {"sor", "az"}),
+            (std::vector<std::string>{"jegy.tanuloaz>tanulo.az"}));
+  // A value the parent lacks: nothing.
+  EXPECT_EQ(proposed({{"jegy.txt", "sor\ttanuloaz\n1\t1\n2\t4\n"}, {"tanulo.txt", tanulo}},
+                     {"sor", "az"}),
+            std::vector<std::string>{});
+  // Numbers that all fall among the keys, with no name to say so: nothing.
+  EXPECT_EQ(proposed({{"jegy.txt", "sor\tjegy\n1\t1\n2\t2\n3\t3\n"}, {"tanulo.txt", tanulo}},
+                     {"sor", "az"}),
+            std::vector<std::string>{});
+
+  // Texts: ten distinct stop names, in two fields of the trips.
+  std::string stops = "nev\tido\n", trips = "honnan\thova\tletszam\n";
+  for (int i = 0; i < 10; ++i) stops += "Megálló " + std::to_string(i) + "\t0:0" + std::to_string(i) + "\n";
+  for (int i = 0; i < 12; ++i) {
+    trips += "megálló " + std::to_string(i % 10) + "\tMEGALLO " + std::to_string((i + 3) % 10) +
+             "\t" + std::to_string(i) + "\n";
+  }
+  EXPECT_EQ(proposed({{"megallo.txt", stops}, {"utazas.txt", trips}}, {"nev", ""}),
+            (std::vector<std::string>{"utazas.honnan>megallo.nev", "utazas.hova>megallo.nev"}));
+  // Nine are too few to tell.
+  std::string few = "honnan\n";
+  for (int i = 0; i < 9; ++i) few += "Megálló " + std::to_string(i) + "\n";
+  EXPECT_EQ(proposed({{"megallo.txt", stops}, {"utazas.txt", few}}, {"nev", ""}),
+            std::vector<std::string>{});
+}
+
+TEST(ProposeRelations, KeysOfSeveralFieldsAndTablesKeyedAlike) {
+  const std::string erme = "ermeid\tcimlet\n1\t1\n2\t2\n3\t5\n";
+  const std::string akod = "ermeid\tfemid\n1\t1\n2\t1\n3\t2\n3\t1\n";
+  const std::string tkod = "ermeid\ttervezoid\n1\t1\n2\t1\n3\t2\n";
+  const std::string anyag = "femid\tfemnev\n1\tRéz\n2\tEzüst\n";
+  // Each field to the table it names keyed on it alone, never to the first
+  // field of akod's key, and the coin table refers to neither.
+  EXPECT_EQ(proposed({{"akod.txt", akod}, {"anyag.txt", anyag}, {"erme.txt", erme},
+                      {"tkod.txt", tkod}},
+                     {"ermeid,femid", "femid", "ermeid", "ermeid,tervezoid"}),
+            (std::vector<std::string>{"akod.ermeid>erme.ermeid", "akod.femid>anyag.femid",
+                                      "tkod.ermeid>erme.ermeid"}));
+  // Two tables keyed on the same named field: one way only.
+  EXPECT_EQ(proposed({{"erme.txt", erme}, {"ermeadat.txt", "ermeid\tsuly\n1\t2\n2\t3\n3\t4\n"}},
+                     {"ermeid", "ermeid"}),
+            (std::vector<std::string>{"erme.ermeid>ermeadat.ermeid"}));
+  // Tables keyed on their own id refer to no other by it.
+  EXPECT_EQ(proposed({{"tudos.txt", "id\tnev\n1\tA\n2\tB\n"},
+                      {"eloadas.txt", "id\tcim\n1\tX\n2\tY\n3\tZ\n"}},
+                     {"id", "id"}),
+            std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vornal
