@@ -10,7 +10,7 @@ std::mutex& console_lock() {
   return lock;
 }
 
-bool console_stopped = false;
+std::atomic<bool> console_stopped{false};
 
 console_writer::console_writer(HANDLE screen) : screen_(screen) {
   CONSOLE_SCREEN_BUFFER_INFO info;

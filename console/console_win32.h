@@ -10,6 +10,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
 #include <mutex>
 #include <streambuf>
 #include <string>
@@ -22,7 +23,7 @@ namespace vornal {
 // restores the console at the end of the program; once `console_stopped`
 // is set, writers change nothing more.
 std::mutex& console_lock();
-extern bool console_stopped;
+extern std::atomic<bool> console_stopped;
 
 // A stream buffer that writes to the console screen buffer `screen`.
 // Text goes out as UTF-16 whenever the stream is flushed or the buffer is

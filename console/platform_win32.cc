@@ -87,8 +87,11 @@ void restore_console() {
 }
 
 // At the end of main or of exit(): what was printed goes out, then the
-// console is given back.
+// console is given back. After Ctrl+C the handler has given it back
+// already, and the thread that printed may have been ended holding the
+// lock: nothing is done then.
 void restore_at_exit() {
+  if (console_stopped) return;
   std::cout.flush();
   std::cerr.flush();
   std::lock_guard<std::mutex> lock(console_lock());
