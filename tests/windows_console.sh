@@ -34,8 +34,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "   Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 
+# Fails, keeping what the screen showed (console-failure.png).
 fail() {
   echo "   $*"
+  xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$build/console-failure.png" 2> /dev/null || true
+  echo "   the screen: $build/console-failure.png"
   exit 1
 }
 
@@ -65,6 +68,14 @@ screen_text() {
   tesseract "$work/ocr.png" - -l hun --psm 6 2> /dev/null
 }
 
+# Keys go to the console window: the focus, and the pointer (with no
+# window manager, X may give them to the window under it), there.
+focus_console() {
+  window=$(xdotool search --name 'vornal\.exe' | head -n 1)
+  xdotool mousemove --window "$window" 100 100
+  xdotool windowfocus "$window" 2> /dev/null || true
+}
+
 type_line() {
   xdotool type --delay 40 "$1"
   xdotool key Return
@@ -79,17 +90,25 @@ wine wineconsole "$exe" > "$work/wine.log" 2>&1 &
 console=$!
 wait_window 'vornal\.exe' 120 || fail "no console window"
 sleep 2
+focus_console
 type_line iskola
 wait_window 'FORR' 120 || fail "no folder dialog"
-sleep 2
-dialog=$(xdotool search --name 'FORR' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-# The dialog's file name field, at its bottom: the folder's path there.
-xdotool mousemove $((X + WIDTH - 200)) $((Y + HEIGHT - 42)) click 1
-sleep 0.5
-type_line "Z:$(printf '%s' "$work/iskola" | tr '/' '\\')"
-wait_window 'FORR' 30 gone || fail "the folder dialog did not close"
-xdotool windowfocus "$(xdotool search --name 'vornal\.exe' | head -n 1)" 2> /dev/null || true
+# The dialog's file name field, at its bottom: the folder's path there,
+# and Enter. A dialog still drawing itself may miss it: tried again.
+for attempt in 1 2 3 4; do
+  sleep 2
+  dialog=$(xdotool search --name 'FORR' | head -n 1)
+  [ -n "$dialog" ] || break
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool windowfocus "$dialog" 2> /dev/null || true
+  xdotool mousemove $((X + WIDTH - 200)) $((Y + HEIGHT - 42)) click 1
+  sleep 0.5
+  xdotool key ctrl+a BackSpace
+  type_line "Z:$(printf '%s' "$work/iskola" | tr '/' '\\')"
+  wait_window 'FORR' 10 gone && break
+done
+wait_window 'FORR' 1 gone || fail "the folder dialog did not close"
+focus_console
 sleep 1
 # A rejected answer: the prompt is asked again in place.
 type_line x
@@ -144,6 +163,7 @@ case "$text" in
   *) fail "no message and no wait for Enter; the window reads:
 $text" ;;
 esac
+focus_console
 xdotool key Return
 wait_window 'vornal\.exe' 30 gone || fail "the window stayed after Enter"
 wait "$console" || true
