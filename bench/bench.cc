@@ -4,9 +4,9 @@
 //
 //   vornal_bench VORNAL_BINARY WORK_FOLDER
 //
-// Prints medians of 5 runs (3 for the big table) after a warm-up, each
-// after a sync, MB/s of input and the peak resident memory of each run
-// (from the child's rusage), then the targets.
+// Prints medians of 5 runs (3 for the big table and the long lines) after a
+// warm-up, each after a sync, MB/s of input and the peak resident memory of
+// each run (from the child's rusage), then the targets.
 // Exits 1 when a target is missed.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -125,6 +125,42 @@ void generate_tables(const std::string& utf8_path, const std::string& legacy_pat
   }
   std::fclose(utf8);
   if (legacy != nullptr) std::fclose(legacy);
+}
+
+// Writes a table of one record whose second value is one line of about
+// `bytes` bytes of Hungarian words, and, to `lines_path`, the same words
+// in records of about 100 bytes.
+void generate_long_line(const std::string& path, const std::string& lines_path, size_t bytes) {
+  splitmix random{20261216};
+  std::FILE* one = std::fopen(path.c_str(), "wb");
+  std::FILE* many = std::fopen(lines_path.c_str(), "wb");
+  const char* header = "az\tszoveg\n";
+  std::fputs(header, one);
+  std::fputs(header, many);
+  std::fputs("1\t", one);
+  std::string block, record;
+  size_t written = 0;
+  long records = 0;
+  while (written < bytes) {
+    std::string word = words[random.below(16)];
+    std::string piece = (written > 0 ? " " : "") + word;
+    block += piece;
+    record += piece;
+    written += piece.size();
+    if (record.size() >= 100) {
+      std::fprintf(many, "%ld\t%s\n", ++records, record.c_str());
+      record.clear();
+    }
+    if (block.size() > (1 << 20)) {
+      std::fwrite(block.data(), 1, block.size(), one);
+      block.clear();
+    }
+  }
+  std::fwrite(block.data(), 1, block.size(), one);
+  std::fputs("\n", one);
+  if (!record.empty()) std::fprintf(many, "%ld\t%s\n", ++records, record.c_str());
+  std::fclose(one);
+  std::fclose(many);
 }
 
 struct run {
@@ -263,6 +299,15 @@ int main(int argc, char** argv) {
     std::printf("generating 10,000,000 records (UTF-8)...\n");
     generate_tables(big, "", 10000000);
   }
+  const std::string line_50 = work + "/line-50mb.txt";
+  const std::string line_100 = work + "/line-100mb.txt";
+  const std::string lines_100 = work + "/lines-100mb.txt";
+  if (!fs::exists(line_50) || !fs::exists(line_100) || !fs::exists(lines_100)) {
+    std::printf("generating one line of 50 MB and one of 100 MB...\n");
+    generate_long_line(line_50, work + "/lines-50mb.txt", 50000000);
+    generate_long_line(line_100, lines_100, 100000000);
+    fs::remove(work + "/lines-50mb.txt");
+  }
   const int runs = 5;
   std::printf("%-34s %10s %10s %10s\n", "median of 5 runs after a warm-up", "seconds", "MB/s",
               "peak MiB");
@@ -288,6 +333,15 @@ int main(int argc, char** argv) {
   figures vornal_big = measure({vornal}, prepare(work, "big", big), 3);
   line("vornal, big UTF-8 (3 runs)", vornal_big, big_mb);
   fs::remove(work + "/copy.txt");
+  // One very long line: the time in proportion to its length, the memory
+  // that of the line and little more.
+  double line_50_mb = megabytes(line_50), line_100_mb = megabytes(line_100);
+  figures vornal_line_50 = measure({vornal}, prepare(work, "line50", line_50), 3);
+  line("vornal, one 50 MB line (3 runs)", vornal_line_50, line_50_mb);
+  figures vornal_line_100 = measure({vornal}, prepare(work, "line100", line_100), 3);
+  line("vornal, one 100 MB line (3 runs)", vornal_line_100, line_100_mb);
+  figures vornal_lines_100 = measure({vornal}, prepare(work, "lines100", lines_100), 3);
+  line("vornal, the same in lines (3 runs)", vornal_lines_100, megabytes(lines_100));
 
   double utf8_ratio = vornal_utf8.median_seconds / cp_utf8.median_seconds;
   double big_ratio = vornal_big.median_seconds / cp_big.median_seconds;
@@ -302,9 +356,19 @@ int main(int argc, char** argv) {
   met &= report_target("UTF-8: vornal at most 5 times cp", utf8_ratio <= 5.0);
   met &= report_target("big UTF-8: vornal at most 5 times cp", big_ratio <= 5.0);
   met &= report_target("Windows-1250: vornal at most 1.5 times uchardet", legacy_ratio <= 1.5);
-  long peak = std::max({vornal_utf8.peak_kib, vornal_legacy.peak_kib, vornal_big.peak_kib});
-  met &= report_target("peak resident memory under 64 MiB, every input", peak < 64 * 1024);
-  for (const char* name : {"utf8", "cp1250", "big"}) {
+  long peak = std::max({vornal_utf8.peak_kib, vornal_legacy.peak_kib, vornal_big.peak_kib,
+                        vornal_lines_100.peak_kib});
+  met &= report_target("peak resident memory under 64 MiB, every input of short lines",
+                       peak < 64 * 1024);
+  double line_growth = vornal_line_100.median_seconds / vornal_line_50.median_seconds;
+  std::printf("  (one line: 100 MB / 50 MB time %.2f; peak %.1f times the 100 MB line)\n",
+              line_growth,
+              static_cast<double>(vornal_line_100.peak_kib) * 1024.0 / (line_100_mb * 1e6));
+  met &= report_target("one 100 MB line: at most 3 times one of 50 MB", line_growth <= 3.0);
+  met &= report_target("one 100 MB line: peak under 64 MiB and 4 times the line",
+                       static_cast<double>(vornal_line_100.peak_kib) * 1024.0 <
+                           64.0 * 1024 * 1024 + 4.0 * line_100_mb * 1e6);
+  for (const char* name : {"utf8", "cp1250", "big", "line100"}) {
     std::string what = std::string("script of ") + name + " the same on one thread";
     met &= report_target(what.c_str(), same_script_on_one_thread(vornal, work, name));
   }

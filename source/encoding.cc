@@ -27,6 +27,9 @@ const void* last_line_feed(const char* p, size_t size) {
   return nullptr;
 }
 
+// The most bytes of a cut line kept for the detector.
+constexpr size_t longest_piece = size_t{1} << 20;
+
 // Charset names uchardet reports that ICU knows under another name.
 std::string icu_name(const std::string& encoding) {
   static const struct {
@@ -97,6 +100,12 @@ void charset_detector::feed(const char* data, size_t size) {
     const void* lf = std::memchr(p, '\n', size);
     if (lf == nullptr) {
       piece_.append(p, size);
+      // A very long line is fed as it comes, so that memory and copies
+      // stay bounded.
+      if (piece_.size() >= longest_piece) {
+        uchardet_handle_data(detector_, piece_.data(), piece_.size());
+        piece_.clear();
+      }
       return;
     }
     const char* piece_end = static_cast<const char*>(lf) + 1;

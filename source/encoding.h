@@ -14,7 +14,8 @@ namespace vornal {
 
 // Detects a file's character encoding with uchardet, fed whole lines: each
 // piece ends just after a line feed (the last one at the end of the file)
-// and holds up to 64 KiB of lines (a longer line is a piece of its own).
+// and holds up to 64 KiB of lines (a longer line is a piece of its own, and
+// one of over a mebibyte is fed in pieces of about that size).
 // The C interface of uchardet tells no final answer early, so the whole
 // file is fed; and as uchardet filters and copies the data of every call, a
 // call per line would cost more than the detection itself.

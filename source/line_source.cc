@@ -94,10 +94,11 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
 }
 
 // Where the last whole line of the `size` bytes at `text` ends, just after
-// its line end; 0 when there is none. A CR at the very end may be the
+// its line end; 0 when there is none. Only the bytes from `from` on are
+// looked at: those before hold no line end. A CR at the very end may be the
 // first half of a CR LF and ends a line only at the end of the file.
-size_t after_last_line_end(const char* text, size_t size, bool end_of_file) {
-  for (size_t i = size; i > 0; --i) {
+size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_of_file) {
+  for (size_t i = size; i > from; --i) {
     char c = text[i - 1];
     if (c == '\n' || (c == '\r' && (i < size || end_of_file))) return i;
   }
@@ -147,10 +148,15 @@ bool line_source::open(const std::string& path, const std::string& encoding,
 bool line_source::next_part(text_part* part, std::string* err) {
   // One read for every part, more while no line ends in the text. `fill`
   // keeps the text at the buffer's front.
+  // The text already looked at holds no line end (but a CR at its very
+  // end, which may end a line once the next byte is known): it is not
+  // looked at again, so a line of any length costs time in proportion.
   size_t cut = 0;
+  size_t looked_at = 0;
   while (cut == 0 && !end_of_file_ && !decode_error_) {
     if (!fill(err)) return false;
-    cut = after_last_line_end(text_.data(), size_, end_of_file_);
+    cut = after_last_line_end(text_.data(), looked_at, size_, end_of_file_);
+    if (size_ > 0) looked_at = size_ - 1;
   }
   // At the end, or before bytes that cannot be decoded, the part takes the
   // rest: the last line, which may lack its line end.
