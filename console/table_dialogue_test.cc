@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <streambuf>
+
+#include "console/pass.h"
 #include "script/inserts.h"
 #include "script/writer.h"
+#include "util/file.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -175,6 +181,96 @@ TEST(TableDefinition, AnUndecodableFileEndsThePassAndKeepsTheEarlierScript) {
   EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
   EXPECT_EQ(testing::folder_entries(dir.path()),
             (std::vector<std::string>{"a.txt", "db.sql"}));
+}
+
+TEST(TableDefinition, ABinaryFileEndsThePassAndKeepsTheEarlierScript) {
+  temp_dir dir;
+  write_file(dir / "db.sql", "earlier\n");
+  write_file(dir / "kep.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
+  EXPECT_EQ(run.output, t::banner() + t::setup({"kep.txt"}, "") + " Hiba: " + dir.path() +
+                            platform_separator +
+                            "kep.txt: nem szöveges tábla, hanem PNG-kép; tabulátorokkal "
+                            "tagolt szövegként kell menteni\n" +
+                            t::again_question());
+  EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
+  EXPECT_EQ(testing::folder_entries(dir.path()),
+            (std::vector<std::string>{"db.sql", "kep.txt"}));
+}
+
+// Answers given a line at a time, with an edit made while the program waits
+// for one of them, as a user who fixes a file at a prompt.
+class answers_with_edit : public std::streambuf {
+ public:
+  answers_with_edit(std::vector<std::string> lines, size_t edit_before,
+                    std::function<void()> edit)
+      : lines_(std::move(lines)), edit_before_(edit_before), edit_(std::move(edit)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == edit_before_) edit_();
+    if (next_ >= lines_.size()) return traits_type::eof();
+    current_ = lines_[next_++] + "\n";
+    setg(current_.data(), current_.data(), current_.data() + current_.size());
+    return traits_type::to_int_type(current_[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t edit_before_;
+  std::function<void()> edit_;
+  size_t next_ = 0;
+  std::string current_;
+};
+
+TEST(TableDefinition, AFileChangedWhileThePassWaitsEndsThePassWithoutAScript) {
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    size_t edit_before;
+    const char* file;
+    std::string bytes;  // what the file holds after the edit
+  } cases[] = {
+      // The same size, and the same modification time: a duplicate key
+      // that was not there when the table was read.
+      {"at the key count, for the key check",
+       {"db", "0", "i", "1", "1", "n", "n"}, 3, "nevsor.txt", "név\tpont\nÉva\t1\nÉva\t2\n"},
+      {"at the relationships, for the parent of the orphan check",
+       {"db", "0", "i", "1", "1", "i", "nevsor", "pont", "pontok", "pont", "n", "n"}, 5,
+       "pontok.txt", "pont\tjel\n1\tegy\n3\tket\n"},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "nevsor.txt", "név\tpont\nÉva\t1\nŐrs\t2\n");
+    write_file(dir / "pontok.txt", "pont\tjel\n1\tegy\n2\tket\n");
+    std::filesystem::path edited = to_path(dir / c.file);
+    answers_with_edit answers(c.answers, c.edit_before, [&] {
+      auto modified = std::filesystem::last_write_time(edited);
+      write_file(dir / c.file, c.bytes);
+      std::filesystem::last_write_time(edited, modified);
+    });
+    std::istream in(&answers);
+    std::ostringstream out;
+    console io{in, out};
+    pass_hooks hooks;
+    hooks.choose_folder = [&](const std::string&) {
+      return folder_choice{folder_choice::chosen, dir.path()};
+    };
+    hooks.clear_screen = [] {};
+    EXPECT_EQ(run_passes(io, hooks), 1) << c.name;
+    std::string output = out.str();
+    size_t error = output.find(" Hiba: ");
+    ASSERT_NE(error, std::string::npos) << c.name << output;
+    EXPECT_EQ(output.substr(error), " Hiba: " + dir.path() + platform_separator + c.file +
+                                        ": az állomány megváltozott a feldolgozása közben; "
+                                        "a konvertálást újra kell kezdeni\n" +
+                                        t::again_question())
+        << c.name;
+    EXPECT_EQ(output.find("Figyelem"), std::string::npos) << c.name;
+    EXPECT_EQ(testing::folder_entries(dir.path()),
+              (std::vector<std::string>{"nevsor.txt", "pontok.txt"}))
+        << c.name;
+  }
 }
 
 // The INSERT statement of a one-column table of `rows` values of `width`

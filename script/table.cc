@@ -139,7 +139,7 @@ bool analyse_table(const std::string& hely, const std::string& file,
   std::string encoding;
   std::string overridden;
   if (!read_detected_table(hely + file, &encoding, analysis, default_reading(), err,
-                           &overridden)) {
+                           &overridden, &table->fingerprint)) {
     return false;
   }
   table->overridden_encoding = overridden;
@@ -223,7 +223,8 @@ bool write_table_block(script_file& fki, const std::string& hely,
   insert_writer rows(fki, table.tipus, insert_line(table.name, table.mezok),
                      table.generated_key);
   if (table.records > 0) {
-    if (!visit_table_parts(hely + table.file, table.encoding, rows, default_reading(), err)) {
+    if (!visit_table_parts(hely + table.file, table.encoding, rows, default_reading(), err,
+                           &table.fingerprint)) {
       return false;
     }
     rows.finish();

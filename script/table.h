@@ -11,6 +11,7 @@
 
 #include "script/inserts.h"
 #include "script/writer.h"
+#include "source/raw_file.h"
 #include "source/types.h"
 
 namespace vornal {
@@ -20,6 +21,9 @@ struct converted_table {
   std::string file;                // the source file's name, e.g. "tanulo.txt"
   std::string name;                // the table's name in the script
   std::string encoding;            // the encoding the file was read in
+  // What the analysis read of the file: every later reading of the pass
+  // must read the same bytes.
+  file_fingerprint fingerprint;
   // The detector's answer, where the file reads as Hungarian text only in
   // another encoding (`encoding`); empty otherwise.
   std::string overridden_encoding;
@@ -55,8 +59,9 @@ inline constexpr size_t longest_name = 64;
 std::string table_name_of(const std::string& file_name);
 
 // Reads the source file `hely` + `file`, detecting its encoding, and fills
-// `*table` with its name, fields, types and counts. False with the message
-// of the reader when the file cannot be read or decoded.
+// `*table` with its name, fields, types, counts and fingerprint. False with
+// the message of the reader when the file cannot be read or decoded, is not
+// text, or changed between the readings.
 bool analyse_table(const std::string& hely, const std::string& file,
                    converted_table* table, std::string* err);
 
@@ -90,7 +95,7 @@ inline constexpr size_t default_packet_limit = size_t{1} << 24;
 // read again in its encoding. `*misfits` gets, per field, the values that
 // do not fit its type, and `table.longest_statement` the size of the
 // longest INSERT statement. False with the reader's message on a read
-// error.
+// error, or when the file is not the one the analysis read.
 bool write_table_block(script_file& fki, const std::string& hely,
                        converted_table& table,
                        std::vector<misfit>* misfits, std::string* err);

@@ -185,14 +185,26 @@ bool line_source::next_part(text_part* part, std::string* err) {
   return true;
 }
 
+bool line_source::read_raw(char* buffer, size_t size, size_t* got, std::string* err) {
+  if (!read_chunk(file_, path_, buffer, size, got, err)) return false;
+  if (detector_ != nullptr) detector_->feed(buffer, *got);
+  hasher_.add(buffer, *got);
+  raw_end_ = *got == 0;
+  if (expecting_ && (*got == 0 ? hasher_.fingerprint() != expected_
+                               : hasher_.fingerprint().size > expected_.size)) {
+    *err = changed_file_message(path_);
+    return false;
+  }
+  return true;
+}
+
 bool line_source::drain(std::string* err) {
   std::vector<char> buffer(read_size_);
-  while (!end_of_file_) {
+  while (!raw_end_) {
     size_t got = 0;
-    if (!read_chunk(file_, path_, buffer.data(), buffer.size(), &got, err)) return false;
-    if (detector_ != nullptr) detector_->feed(buffer.data(), got);
-    end_of_file_ = got == 0;
+    if (!read_raw(buffer.data(), buffer.size(), &got, err)) return false;
   }
+  end_of_file_ = true;
   return true;
 }
 
@@ -200,20 +212,16 @@ bool line_source::fill(std::string* err) {
   if (text_.size() - size_ < read_size_ / 2) text_.resize(text_.size() * 2);
   if (converter_ == nullptr) {
     size_t got = 0;
-    if (!read_chunk(file_, path_, text_.data() + size_,
-                    std::min(text_.size() - size_, read_size_), &got, err)) {
+    if (!read_raw(text_.data() + size_, std::min(text_.size() - size_, read_size_), &got, err)) {
       return false;
     }
-    if (detector_ != nullptr) detector_->feed(text_.data() + size_, got);
     size_ += got;
     end_of_file_ = got == 0;
     return true;
   }
   raw_.resize(std::max<size_t>(read_size_ / 4, 4));
   size_t got = 0;
-  if (!read_chunk(file_, path_, raw_.data(), raw_.size(), &got, err)) {
-    return false;
-  }
+  if (!read_raw(raw_.data(), raw_.size(), &got, err)) return false;
   end_of_file_ = got == 0;
   // Straight into UTF-8 in the free part of the buffer, through a pivot
   // that keeps its state from one read to the next.

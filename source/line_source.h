@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "source/encoding.h"
+#include "source/raw_file.h"
 
 struct UConverter;
 
@@ -78,7 +79,19 @@ class line_source {
 
   // Hands every byte read to `detector` as well (files read as UTF-8).
   void watch(charset_detector* detector) { detector_ = detector; }
-  // Reads the rest of the file for the watching detector only.
+  // The bytes are to be those an earlier reading saw: a reading that finds
+  // more bytes, or at the end of the file other ones, fails with
+  // `changed_file_message`.
+  void expect(const file_fingerprint& expected) {
+    expected_ = expected;
+    expecting_ = true;
+  }
+  bool expecting() const { return expecting_; }
+  // What was read of the file so far: all of it once next_part or drain
+  // has reached the end.
+  file_fingerprint fingerprint() const { return hasher_.fingerprint(); }
+  // Reads the rest of the file for the watching detector and the
+  // fingerprint only.
   bool drain(std::string* err);
 
   // Moves the next piece of whole lines, of about the read size (more for a
@@ -91,6 +104,9 @@ class line_source {
   // Appends the next piece of the file, decoded, to the text after the
   // first `size_` bytes. Grows the buffer only for a line longer than it.
   bool fill(std::string* err);
+  // Reads up to `size` raw bytes, hands them to the detector and the
+  // hasher, and checks them against the expected fingerprint.
+  bool read_raw(char* buffer, size_t size, size_t* got, std::string* err);
 
   size_t read_size_ = 0;
   std::FILE* file_ = nullptr;
@@ -108,6 +124,10 @@ class line_source {
   bool decode_error_ = false;  // the converter stopped at bytes it cannot read
   charset_detector* detector_ = nullptr;
   bool at_start_ = true;
+  content_hasher hasher_;
+  file_fingerprint expected_;
+  bool expecting_ = false;
+  bool raw_end_ = false;  // the last read found the end of the file
 };
 
 }  // namespace vornal

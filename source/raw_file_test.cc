@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -26,6 +28,34 @@ TEST(RawFile, ReadsInPiecesAndNamesTheFileThatIsMissing) {
 
   EXPECT_FALSE(open_for_reading(dir / "nincs.txt", &file, &err));
   EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (No such file or directory)");
+}
+
+file_fingerprint fingerprint_in_pieces(const std::string& bytes, size_t piece) {
+  content_hasher hasher;
+  for (size_t i = 0; i < bytes.size(); i += piece) {
+    hasher.add(bytes.data() + i, std::min(piece, bytes.size() - i));
+  }
+  return hasher.fingerprint();
+}
+
+TEST(ContentHasher, TheSameBytesHowEverCutAndNoOtherBytes) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += "Őrs\t" + std::to_string(i) + "\n";
+  file_fingerprint whole = fingerprint_in_pieces(bytes, bytes.size());
+  EXPECT_EQ(whole.size, bytes.size());
+  for (size_t piece : {1, 3, 31, 32, 33, 4096}) {
+    EXPECT_EQ(fingerprint_in_pieces(bytes, piece), whole) << piece;
+  }
+  // Every single byte changed, anywhere, and the file one byte shorter or
+  // longer, gives another fingerprint.
+  for (size_t at : {size_t{0}, size_t{7}, size_t{31}, size_t{32}, bytes.size() - 1}) {
+    std::string other = bytes;
+    other[at] ^= 1;
+    EXPECT_NE(fingerprint_in_pieces(other, 64).hash, whole.hash) << at;
+  }
+  EXPECT_NE(fingerprint_in_pieces(bytes.substr(1), 64), whole);
+  EXPECT_NE(fingerprint_in_pieces(bytes + '\0', 64), whole);
+  EXPECT_NE(fingerprint_in_pieces("", 1).hash, fingerprint_in_pieces(std::string(1, '\0'), 1).hash);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "source/binary_file.h"
+#include "source/raw_file.h"
 #include "util/parallel.h"
 
 namespace vornal {
@@ -164,6 +166,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
   part_reading found;
 
   bool check_utf8 = is_utf8_name(lines.encoding());
+  bool empty_start = false;  // nothing but a byte-order mark opens the file
   ordered_work steps;
   steps.produce = [&](size_t index, size_t* bytes) {
     part_slot& slot = slots[index];
@@ -173,6 +176,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       // The file's first line names the fields, for every part after it.
       header_line first;
       part_scan scan = scan_part(slot.text, check_utf8, first, &slot.fields);
+      empty_start = scan.lines == 0 && !scan.bad_bytes;
       if (scan.lines == 1) {
         names.assign(first.values.begin(), first.values.end());
         header.assign(names.begin(), names.end());
@@ -187,8 +191,10 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
   steps.work = [&](size_t index) {
     part_slot& slot = slots[index];
     if (slot.text.first && !have_header) {
-      slot.found = part_scan();  // the first line itself is not valid
-      slot.found.bad_bytes = true;
+      // A file of nothing but a byte-order mark has no line, as an empty
+      // one; otherwise the first line itself is not valid.
+      slot.found = part_scan();
+      slot.found.bad_bytes = !empty_start;
       return;
     }
     slot.visitor->header(header);
@@ -209,6 +215,12 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
   };
   run_in_order(steps, options.threads, slots.size(), 8 * options.part_size);
 
+  if (!failure.empty() && lines.expecting()) {
+    // Bytes not valid where an earlier reading found every byte valid: the
+    // rest is read for the fingerprint, to tell a file that has changed.
+    std::string changed;
+    if (!lines.drain(&changed)) failure = changed;
+  }
   if (reading != nullptr) *reading = found;
   if (!failure.empty() || !read_error.empty()) {
     *err = !failure.empty() ? failure : read_error;
@@ -223,10 +235,14 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 
 bool visit_table_parts(const std::string& path, const std::string& encoding,
                        parted_visitor& visitor, const reading_options& options,
-                       std::string* err) {
+                       std::string* err, const file_fingerprint* expected,
+                       file_fingerprint* seen) {
   line_source lines;
   if (!lines.open(path, encoding, options.part_size, err)) return false;
-  return visit_table_parts(lines, visitor, options, err);
+  if (expected != nullptr) lines.expect(*expected);
+  if (!visit_table_parts(lines, visitor, options, err)) return false;
+  if (seen != nullptr) *seen = lines.fingerprint();
+  return true;
 }
 
 namespace {
@@ -261,14 +277,55 @@ class one_thread_parts : public parted_visitor {
 }  // namespace
 
 bool visit_source_table(const std::string& path, const std::string& encoding,
-                        table_visitor& visitor, std::string* err) {
+                        table_visitor& visitor, std::string* err,
+                        const file_fingerprint* expected) {
   one_thread_parts parts(visitor);
-  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size}, err);
+  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size}, err,
+                           expected);
 }
+
+namespace {
+
+// Reads the file's first bytes: false, with the message, when it cannot be
+// read or is not text.
+bool check_text_file(const std::string& path, std::string* start, std::string* err) {
+  file_ptr file;
+  if (!open_for_reading(path, &file, err)) return false;
+  start->resize(binary_sample_size);
+  size_t size = 0, got = 0;
+  do {
+    if (!read_chunk(file.get(), path, start->data() + size, start->size() - size, &got, err)) {
+      return false;
+    }
+    size += got;
+  } while (got > 0 && size < start->size());
+  start->resize(size);
+  std::string kind = binary_kind(*start);
+  if (!kind.empty()) {
+    *err = binary_file_message(path, kind);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool read_detected_table(const std::string& path, std::string* encoding,
                          parted_visitor& visitor, const reading_options& options,
-                         std::string* err, std::string* overridden) {
+                         std::string* err, std::string* overridden,
+                         file_fingerprint* fingerprint) {
+  err->clear();
+  if (overridden != nullptr) overridden->clear();
+  std::string start;
+  if (!check_text_file(path, &start, err)) return false;
+  file_fingerprint seen;
+  if (fingerprint == nullptr) fingerprint = &seen;
+  if (start == "\xFF\xFE" || start == "\xFE\xFF") {
+    // What Notepad saves as an empty "Unicode" file: too short for the
+    // detector, and empty as UTF-16.
+    *encoding = "UTF-16";
+    return visit_table_parts(path, *encoding, visitor, options, err, nullptr, fingerprint);
+  }
   charset_detector detector;
   part_reading first;
   bool complete;
@@ -279,6 +336,7 @@ bool read_detected_table(const std::string& path, std::string* encoding,
     complete = visit_table_parts(lines, visitor, options, err, &first);
     if (!complete && !first.bad_bytes) return false;  // a read error
     if (!complete && !lines.drain(err)) return false;
+    *fingerprint = lines.fingerprint();
   }
   err->clear();
   // A file that is valid UTF-8 throughout and holds characters beyond ASCII
@@ -293,15 +351,17 @@ bool read_detected_table(const std::string& path, std::string* encoding,
     *encoding = "UTF-8";
     return true;
   }
-  return visit_table_parts(path, *encoding, visitor, options, err);
+  // The second reading must see the bytes of the first.
+  file_fingerprint read_first = *fingerprint;
+  return visit_table_parts(path, *encoding, visitor, options, err, &read_first);
 }
 
 bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
-                         std::string* overridden) {
+                         std::string* overridden, file_fingerprint* fingerprint) {
   one_thread_parts parts(visitor);
   return read_detected_table(path, encoding, parts, reading_options{1, default_part_size}, err,
-                             overridden);
+                             overridden, fingerprint);
 }
 
 bool read_source_table(const std::string& path, source_table* table,

@@ -92,14 +92,20 @@ struct part_reading {
 };
 
 // Reads the file in `encoding` as a table and feeds `visitor`. A file without
-// any line has one field with an empty name and no records.
+// any line (or with nothing but a byte-order mark) has one field with an
+// empty name and no records. With `expected`, the fingerprint of an earlier
+// reading, a file whose bytes are not the same any more is an error
+// (`changed_file_message`), found at the latest at the end of the file.
 bool visit_source_table(const std::string& path, const std::string& encoding,
-                        table_visitor& visitor, std::string* err);
+                        table_visitor& visitor, std::string* err,
+                        const file_fingerprint* expected = nullptr);
 
-// The same in parts, on `options.threads` threads.
+// The same in parts, on `options.threads` threads; `*seen` (when given) is
+// set to the fingerprint of what was read.
 bool visit_table_parts(const std::string& path, const std::string& encoding,
                        parted_visitor& visitor, const reading_options& options,
-                       std::string* err);
+                       std::string* err, const file_fingerprint* expected = nullptr,
+                       file_fingerprint* seen = nullptr);
 
 // The same, reading the parts from `lines`, which is open (and perhaps
 // watched); `*reading` (when given) tells what was found.
@@ -115,14 +121,22 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 // and `*overridden` (when given) to the detector's answer where the check
 // of single-byte answers put another encoding in its place (see
 // charset_detector::finish), empty otherwise.
+//
+// Before that, a file whose first bytes show that it is not text (see
+// binary_kind) is refused with `binary_file_message`, and a file of nothing
+// but a UTF-16 byte-order mark is an empty UTF-16 file. `*fingerprint`
+// (when given) is set to the fingerprint of the bytes read, which a second
+// reading in the detected encoding must see too.
 bool read_detected_table(const std::string& path, std::string* encoding,
                          parted_visitor& visitor, const reading_options& options,
-                         std::string* err, std::string* overridden = nullptr);
+                         std::string* err, std::string* overridden = nullptr,
+                         file_fingerprint* fingerprint = nullptr);
 
 // The same on one thread, for a visitor of the whole table.
 bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
-                         std::string* overridden = nullptr);
+                         std::string* overridden = nullptr,
+                         file_fingerprint* fingerprint = nullptr);
 
 // Detects the encoding and reads the whole table into memory.
 bool read_source_table(const std::string& path, source_table* table,

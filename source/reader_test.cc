@@ -105,6 +105,11 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
        {{"1", "2", "3"}}},
       {"an empty first line is one nameless field", "\nx\n", {""}, {{"x"}}},
       {"an empty file is one nameless field", "", {""}, {}},
+      {"a UTF-8 byte-order mark alone is an empty file", "\xEF\xBB\xBF", {""}, {}},
+      {"a UTF-16LE byte-order mark alone is an empty file", "\xFF\xFE", {""}, {}},
+      {"a UTF-16BE byte-order mark alone is an empty file", "\xFE\xFF", {""}, {}},
+      {"a byte-order mark and a line end are an empty first line", "\xEF\xBB\xBF\r\nx\n",
+       {""}, {{"x"}}},
       {"quotes stay", "\"a\"\n\"x\"\t\"\"\n", {"\"a\""}, {{"\"x\"", "\"\""}}},
       {"no-break and other spaces are trimmed at the ends",
        "a\n\xC2\xA0x\xC2\xA0\xE3\x80\x80\xC2\x85\n", {"a"}, {{"x"}}},
@@ -144,6 +149,65 @@ TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
 
   EXPECT_FALSE(visit_source_table(dir / "csonka.txt", "X-NINCS-ILYEN", ignore, &err));
   EXPECT_EQ(err, dir / "csonka.txt: ismeretlen karakterkódolás (X-NINCS-ILYEN)");
+}
+
+TEST(ReadSourceTable, ABinaryFileIsRefusedWithWhatItIs) {
+  temp_dir dir;
+  write_file(dir / "kep.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  source_table table;
+  std::string err;
+  EXPECT_FALSE(read_source_table(dir / "kep.txt", &table, &err));
+  EXPECT_EQ(err, dir / "kep.txt: nem szöveges tábla, hanem PNG-kép; tabulátorokkal tagolt "
+                       "szövegként kell menteni");
+}
+
+// Counts the records of a reading.
+struct record_count : table_visitor {
+  size_t records = 0;
+  void header(const std::vector<std::string_view>&) override { records = 0; }
+  void record(const std::vector<std::string_view>&, size_t) override { ++records; }
+};
+
+TEST(ReadSourceTable, AReadingOfOtherBytesThanTheFirstFails) {
+  temp_dir dir;
+  const std::string path = dir / "t.txt";
+  const std::string table = "név\tpont\nŐrs\t12\nÉva\t13\n";
+  record_count count;
+  std::string encoding, err;
+  file_fingerprint first;
+  write_file(path, table);
+  ASSERT_TRUE(read_detected_table(path, &encoding, count, &err, nullptr, &first)) << err;
+  const std::string changed = dir / "t.txt: az állomány megváltozott a feldolgozása közben; "
+                                    "a konvertálást újra kell kezdeni";
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t part_size;  // 0: the default; small parts find a longer file before its end
+  } cases[] = {
+      {"the same bytes", table, 0},
+      {"the same size, one digit other", "név\tpont\nŐrs\t12\nÉva\t14\n", 0},
+      {"a record more", table + "Ádám\t9\n", 0},
+      {"a record more, read in small parts", table + std::string(200, 'x') + "\n", 16},
+      {"a record less", "név\tpont\nŐrs\t12\n", 0},
+      {"bytes not valid where there were none", "név\tpont\nŐrs\t12\n\xC9va\t13\n", 0},
+  };
+  for (const auto& c : cases) {
+    write_file(path, c.bytes);
+    EXPECT_EQ(visit_source_table(path, encoding, count, &err, &first), c.bytes == table) << c.name;
+    EXPECT_EQ(err, c.bytes == table ? "" : changed) << c.name;
+    record_count parts;
+    struct : parted_visitor {
+      record_count* target;
+      void header(const std::vector<std::string_view>& mezok) override { target->header(mezok); }
+      table_visitor& part_visitor(size_t) override { return *target; }
+      void merge(size_t, size_t, size_t) override {}
+    } parted;
+    parted.target = &parts;
+    bool same = visit_table_parts(path, encoding, parted, reading_options{1, c.part_size != 0 ? c.part_size : default_part_size},
+                                  &err, &first);
+    EXPECT_EQ(same, c.bytes == table) << c.name;
+    EXPECT_EQ(err, same ? "" : changed) << c.name;
+  }
 }
 
 TEST(TrimLine, WhiteSpaceSetButNeverTabs) {
