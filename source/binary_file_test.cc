@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/test_support.h"
+#include "util/file.h"
 
 namespace vornal {
 namespace {
@@ -103,27 +104,29 @@ TEST(BinaryKind, TextIsNeverBinary) {
 
 // The first bytes of `path`, as the reader looks at them.
 std::string sample_of(const fs::path& path) {
-  std::string bytes = testing::read_bytes(path.string());
+  std::string bytes = testing::read_bytes(to_text(path));
   return bytes.substr(0, binary_sample_size);
 }
 
 TEST(BinaryKind, NoTableOfTheExamplesTheEdgeCasesOrTheRealExamsIsBinary) {
   testing::temp_dir edge;
   testing::write_edge_cases(edge);
-  std::vector<fs::path> folders = {fs::path(VORNAL_SOURCE_DIR) / "examples", edge.path()};
+  std::vector<fs::path> folders = {to_path(VORNAL_SOURCE_DIR) / "examples",
+                                   to_path(edge.path())};
   const char* realdata = std::getenv("VORNAL_REALDATA");
-  fs::path real = realdata != nullptr && *realdata != '\0' ? realdata : VORNAL_REALDATA_DIR;
+  fs::path real =
+      to_path(realdata != nullptr && *realdata != '\0' ? realdata : VORNAL_REALDATA_DIR);
   if (fs::is_directory(real)) {
     folders.push_back(real);
   } else {
-    std::cout << "The real exam tables are skipped: no folder " << real.string() << "\n";
+    std::cout << "The real exam tables are skipped: no folder " << to_text(real) << "\n";
   }
   size_t files = 0;
   for (const fs::path& folder : folders) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;
       ++files;
-      EXPECT_EQ(binary_kind(sample_of(entry.path())), "") << entry.path().string();
+      EXPECT_EQ(binary_kind(sample_of(entry.path())), "") << to_text(entry.path());
     }
   }
   EXPECT_GT(files, 10u);

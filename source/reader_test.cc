@@ -203,8 +203,8 @@ TEST(ReadSourceTable, AReadingOfOtherBytesThanTheFirstFails) {
       void merge(size_t, size_t, size_t) override {}
     } parted;
     parted.target = &parts;
-    bool same = visit_table_parts(path, encoding, parted, reading_options{1, c.part_size != 0 ? c.part_size : default_part_size},
-                                  &err, &first);
+    reading_options options{1, c.part_size != 0 ? c.part_size : default_part_size};
+    bool same = visit_table_parts(path, encoding, parted, options, &err, &first);
     EXPECT_EQ(same, c.bytes == table) << c.name;
     EXPECT_EQ(err, same ? "" : changed) << c.name;
   }
