@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,9 @@ process_result run_process(const std::vector<std::string>& args,
                            const std::string& working_dir,
                            const std::map<std::string, std::string>& set_env,
                            const std::vector<std::string>& unset_env) {
+  // A child that exits before it has read its input (vornal --help) must
+  // not end the tests with SIGPIPE: the write then fails with EPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   int to_child[2], from_child[2];
   if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
