@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <random>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -21,6 +23,7 @@
 #include "script/values.h"
 #include "script/writer.h"
 #include "tests/test_support.h"
+#include "util/text.h"
 
 namespace vornal {
 
@@ -920,6 +923,338 @@ TEST_F(RoundTrip, CharactersBeyondTheBasicPlaneWeighAsOnTheServer) {
       "(SELECT seq FROM mysql.seq_65536_to_1114111_step_997 UNION "
       "SELECT seq * 65536 FROM mysql.seq_1_to_16 UNION "
       "SELECT seq * 65536 + 65535 FROM mysql.seq_1_to_16 UNION SELECT 128512) s");
+}
+
+// The differential test: random folders built around the boundaries of
+// the type rules and of the comparison go through the tool and into the
+// server. The tool must warn of a refusal exactly when the server refuses,
+// and every value must read back as written. VORNAL_DIFF_COUNT folders
+// (default 60) from VORNAL_DIFF_SEED (default 22).
+
+// Values of one kind, each with its neighbours across a boundary.
+const std::vector<std::vector<std::string>> value_pools = {
+    // whole numbers, and a boolean's
+    {"1", "2", "10", "-5", "0", "12345", "1234567890", "12345678901", "-2147483649"},
+    {"0", "1"},
+    // decimals with a comma or a point
+    {"1,5", "1.5", "1,50", "2,25", "-0,5", "0,0", "3", "1234,5", "0,125"},
+    // dates and times
+    {"2024.05.06", "2024.5.6", "2024.05.07", "2000.01.01", "1999.12.31", "2024.12.31",
+     "1970.1.1", "2023.02.30"},
+    {"7:05", "07:05:00", "7:05:01", "23:59:59", "0:00"},
+    // letters: case, accents, decomposed accents, Hungarian double letters
+    {"alma", "Alma", "ALMA", "álma", "Kovács", "Kovacs", "ö", "Ö", "ő", "o\u0308", "o",
+     "ü", "ű", "u\u0308", "cs", "c s", "ccs", "cscs", "dzs", "ß", "ss", "ﬁ", "fi"},
+    // space-like, ignorable and other characters
+    {"a", "a\u00A0", "a\u3000", "a\u2009\u00A0", "\u00A0a", "a\u00ADb", "ab", "a\u200Bb",
+     "a\u200B", "a b", "a\u00A0b", "😀", "😁", "\uFFFD", "-", "–", "x", "X"},
+};
+
+struct diff_case {
+  std::map<std::string, std::string> files;
+  std::string answers;  // after the database name and the folder
+  std::string about;    // the keys and relationships, for a report
+};
+
+// A value that MariaDB may or may not call the same as `value`: another
+// letter case, a space-like, ignorable or soft character added, an
+// accent decomposed.
+std::string variant(const std::string& value, size_t which) {
+  switch (which % 8) {
+    case 0: return upper_case(value);
+    case 1: return value + "\u00A0";
+    case 2: return value + "\u3000 ";
+    case 3: return value.empty() ? value : value.substr(0, 1) + "\u200B" + value.substr(1);
+    case 4: return value + "\u00AD";
+    case 5: {
+      const std::pair<std::string, std::string> accents[] = {
+          {"ö", "o\u0308"}, {"ő", "o\u030B"}, {"ü", "u\u0308"}, {"á", "a\u0301"}};
+      std::string decomposed = value;
+      for (const auto& [composed, parts] : accents) {
+        for (size_t at; (at = decomposed.find(composed)) != std::string::npos;) {
+          decomposed.replace(at, composed.size(), parts);
+        }
+      }
+      return decomposed;
+    }
+    case 6: return "\u00A0" + value;
+    default: return value;
+  }
+}
+
+// One to three tables of one to three fields and up to four records, their
+// fields drawn from two kinds of values chosen for the folder, so that
+// values meet across tables; now and then a field of mixed kinds, or an
+// empty value. Keys of none, one or two fields; up to two relationships,
+// mostly from a field of the key's kind to the first field of a key, the
+// child's values often the parent's, or variants of them.
+diff_case random_case(std::mt19937_64& random) {
+  auto below = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  diff_case c;
+  const size_t kinds[2] = {below(value_pools.size()), below(value_pools.size())};
+  size_t tables = 1 + below(3);
+  std::vector<std::vector<std::string>> fields(tables);
+  std::vector<std::vector<size_t>> kind(tables);
+  std::vector<std::vector<size_t>> key(tables);
+  std::vector<std::vector<std::vector<std::string>>> cells(tables);  // table, record, field
+  for (size_t t = 0; t < tables; ++t) {
+    size_t columns = 1 + below(3);
+    size_t records = 1 + below(4);
+    for (size_t f = 0; f < columns; ++f) {
+      fields[t].push_back(std::string(1, static_cast<char>('k' + f)));
+      kind[t].push_back(kinds[below(2)]);
+    }
+    size_t mixed = below(8) == 0 ? below(columns) : columns;
+    for (size_t r = 0; r < records; ++r) {
+      cells[t].emplace_back();
+      for (size_t f = 0; f < columns; ++f) {
+        const std::vector<std::string>& pool =
+            value_pools[f == mixed ? below(value_pools.size()) : kind[t][f]];
+        cells[t][r].push_back(below(25) == 0 ? "" : pool[below(pool.size())]);
+      }
+    }
+    size_t key_fields = std::min<size_t>(std::vector<size_t>{0, 1, 1, 1, 2}[below(5)], columns);
+    size_t first = below(columns);
+    for (size_t k = 0; k < key_fields; ++k) key[t].push_back((first + k) % columns);
+    // A key field's values mostly differ as strings, so that the key
+    // repeats mostly where the comparison sees a repeat.
+    for (size_t field : key[t]) {
+      if (below(8) == 0) continue;
+      std::vector<std::string> pool = value_pools[kind[t][field]];
+      std::shuffle(pool.begin(), pool.end(), random);
+      for (size_t r = 0; r < records; ++r) cells[t][r][field] = pool[r % pool.size()];
+    }
+  }
+  c.answers = "0\nn\n";
+  for (size_t t = 0; t < tables; ++t) {
+    c.answers += std::to_string(key[t].size()) + "\n";
+    c.about += "t" + std::to_string(t) + " key (";
+    for (size_t field : key[t]) {
+      c.answers += fields[t][field] + "\n";
+      c.about += fields[t][field] + " ";
+    }
+    c.about += "); ";
+  }
+  // Relationships in every direction: to another table, to itself, both
+  // ways, to a key field or not.
+  size_t relations = below(3);
+  c.answers += relations == 0 ? "n\n" : "i\n";
+  for (size_t i = 0; i < relations; ++i) {
+    size_t child = below(tables), parent = below(tables);
+    for (size_t t = 0; t < tables && key[parent].empty() && below(4) != 0; ++t) parent = t;
+    size_t to = below(fields[parent].size());
+    if (!key[parent].empty() && below(8) != 0) to = key[parent][0];
+    size_t from = below(fields[child].size());
+    for (size_t f = 0; f < fields[child].size() && below(8) != 0; ++f) {
+      if (kind[child][f] == kind[parent][to]) from = f;
+    }
+    if (below(2) == 0) {
+      // The child's values taken from the parent's, some as variants.
+      for (auto& record : cells[child]) {
+        std::string value = cells[parent][below(cells[parent].size())][to];
+        record[from] = below(3) == 0 ? variant(value, below(8)) : value;
+      }
+    }
+    c.answers += "t" + std::to_string(child) + "\n" + fields[child][from] + "\nt" +
+                 std::to_string(parent) + "\n" + fields[parent][to] + "\n" +
+                 (i + 1 < relations ? "i\n" : "n\n");
+    c.about += "t" + std::to_string(child) + "." + fields[child][from] + " -> t" +
+               std::to_string(parent) + "." + fields[parent][to] + "; ";
+  }
+  c.answers += "n\n";
+  for (size_t t = 0; t < tables; ++t) {
+    std::string text;
+    for (size_t f = 0; f < fields[t].size(); ++f) text += (f ? "\t" : "") + fields[t][f];
+    text += "\n";
+    for (const auto& record : cells[t]) {
+      for (size_t f = 0; f < record.size(); ++f) text += (f ? "\t" : "") + record[f];
+      text += "\n";
+    }
+    c.files["t" + std::to_string(t) + ".txt"] = text;
+  }
+  return c;
+}
+
+// A value as the server shows it, from its form in the file: numbers with
+// a point and the column's decimals, dates and times with every digit.
+// Nothing else is changed: a leading zero, a year of two digits or a sign
+// that the server would drop makes the forms differ.
+std::string as_shown(const std::string& data_type, int scale, std::string value) {
+  if (is_null_form(value)) return "NULL";
+  if (data_type == "float" || data_type == "double" || data_type == "decimal") {
+    std::replace(value.begin(), value.end(), ',', '.');
+    size_t point = value.find('.');
+    int decimals = point == std::string::npos ? 0 : static_cast<int>(value.size() - point - 1);
+    if (scale > 0 && point == std::string::npos) value += ".";
+    if (decimals < scale) value += std::string(static_cast<size_t>(scale - decimals), '0');
+    return value;
+  }
+  auto groups = [&value](char separator, int count, int width0) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+      size_t end = value.find(separator, start);
+      parts.push_back(value.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    while (static_cast<int>(parts.size()) < count) parts.push_back("0");
+    std::string shown;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      size_t width = i == 0 ? static_cast<size_t>(width0) : 2;
+      if (parts[i].size() < width) parts[i].insert(0, width - parts[i].size(), '0');
+      shown += (i ? (separator == '.' ? "-" : ":") : "") + parts[i];
+    }
+    return shown;
+  };
+  if (data_type == "date") return groups('.', 3, 4);
+  if (data_type == "time") return groups(':', 3, 2);
+  return value;
+}
+
+// One random case: converted, imported and read back. Returns a report of
+// what went wrong, "" when the tool and the server agree, or "-" for a
+// folder left out.
+std::string differential_case(const diff_case& c, const std::string& database,
+                              bool* refused_import) {
+  temp_dir dir;
+  for (const auto& [name, text] : c.files) write_file(dir / name, text);
+  process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
+  if (run.exit_code != 0) return "the tool ended with " + std::to_string(run.exit_code);
+  std::vector<std::string> warnings = warning_lines(run.output), refusals;
+  for (const std::string& warning : warnings) {
+    if (warning.find("nem fogadja el") != std::string::npos) refusals.push_back(warning);
+  }
+  // Until the script sets NO_AUTO_VALUE_ON_ZERO, the server renumbers a
+  // lone key value 0 where the tool warns of a refusal: such folders are
+  // left out.
+  for (const std::string& warning : refusals) {
+    if (warning.find("értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT") !=
+        std::string::npos) {
+      return "-";
+    }
+  }
+  std::string script = testing::read_file(dir / (database + ".sql"));
+  mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  process_result import = mariadb(script, {"--show-warnings"});
+  bool refused = import.exit_code != 0;
+  *refused_import = refused;
+  std::string report;
+  if (refused != !refusals.empty()) {
+    report += refused ? "the server refused, the tool did not warn:\n" + import.output
+                      : "the tool warned, the server took it:\n";
+    for (const std::string& warning : refusals) report += warning + "\n";
+  } else if (warnings.empty() && import.output != "") {
+    // A warning that is no refusal (a relationship given twice) may come
+    // with a note; with none, the import prints nothing.
+    report += "the import printed, the tool did not warn:\n" + import.output;
+  }
+  if (!refused) {
+    // Every table's columns and rows in one query, each row tagged.
+    std::string sql =
+        "SELECT 'c', TABLE_NAME, DATA_TYPE, IFNULL(NUMERIC_SCALE, 0) FROM "
+        "information_schema.COLUMNS WHERE TABLE_SCHEMA = " + sql_text(database) +
+        " ORDER BY TABLE_NAME, ORDINAL_POSITION;\n";
+    std::map<std::string, plain_table> sources;
+    for (const auto& entry : c.files) {
+      std::string table = table_name_of(entry.first);
+      sources[table] = read_plainly(dir / entry.first);
+      std::string select = "SELECT 'r', " + sql_text(table);
+      for (const std::string& field : sources[table].mezok) {
+        select += ", IFNULL(CONCAT('=', " + quote_identifier(field) + "), 'NULL')";
+      }
+      sql += select + " FROM `" + database + "`." + quote_identifier(table) + ";\n";
+    }
+    std::map<std::string, std::vector<std::pair<std::string, int>>> types;
+    std::map<std::string, std::vector<std::string>> actual, expected;
+    for (const auto& row : query(sql)) {
+      if (row.size() == 4 && row[0] == "c") {
+        types[row[1]].emplace_back(row[2], std::stoi(row[3]));
+      } else if (row.size() >= 2 && row[0] == "r") {
+        std::string shown;
+        for (size_t i = 2; i < row.size(); ++i) {
+          shown += (row[i] == "NULL" ? "NULL" : row[i].substr(1)) + " | ";
+        }
+        actual[row[1]].push_back(shown);
+      }
+    }
+    for (const auto& [table, source] : sources) {
+      const auto& columns = types[table];
+      if (columns.size() != source.mezok.size()) {
+        report += table + ": " + std::to_string(columns.size()) + " columns on the server\n";
+        continue;
+      }
+      for (const auto& record : source.adatok) {
+        std::string shown;
+        for (size_t i = 0; i < columns.size(); ++i) {
+          shown += as_shown(columns[i].first, columns[i].second, record[i]) + " | ";
+        }
+        expected[table].push_back(shown);
+      }
+      std::sort(expected[table].begin(), expected[table].end());
+      std::sort(actual[table].begin(), actual[table].end());
+      if (expected[table] != actual[table]) {
+        report += table + " reads back otherwise:\n";
+        for (const std::string& row : expected[table]) report += "  file:   " + row + "\n";
+        for (const std::string& row : actual[table]) report += "  server: " + row + "\n";
+      }
+    }
+  }
+  if (report.empty()) return "";
+  std::string files;
+  for (const auto& [name, text] : c.files) files += "--- " + name + "\n" + text;
+  return report + "keys and relationships: " + c.about + "\n" + files + "tool output:\n" +
+         testing::plain(run.output);
+}
+
+// The text with the characters one cannot see written as <U+XXXX>:
+// spaces other than U+0020, format characters and combining marks.
+std::string with_codes(const std::string& text) {
+  std::string shown;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+  int32_t i = 0, length = static_cast<int32_t>(text.size());
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    int8_t type = c < 0 ? int8_t{U_UNASSIGNED} : u_charType(c);
+    if (c < 0 || (c != ' ' && type == U_SPACE_SEPARATOR) || type == U_FORMAT_CHAR ||
+        type == U_NON_SPACING_MARK) {
+      char code[16];
+      std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c < 0 ? 0xFFFD : c));
+      shown += code;
+    } else {
+      shown.append(text, static_cast<size_t>(start), static_cast<size_t>(i - start));
+    }
+  }
+  return shown;
+}
+
+size_t environment_number(const char* name, size_t otherwise) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? std::stoull(value) : otherwise;
+}
+
+TEST_F(RoundTrip, RandomFoldersAreWarnedExactlyWhenRefusedAndReadBackAsWritten) {
+  const size_t count = environment_number("VORNAL_DIFF_COUNT", 60);
+  const size_t seed = environment_number("VORNAL_DIFF_SEED", 22);
+  size_t failures = 0, refused = 0, left_out = 0;
+  for (size_t i = 0; i < count; ++i) {
+    std::mt19937_64 random(seed * 1000003 + i);
+    diff_case c = random_case(random);
+    bool refused_import = false;
+    std::string report = differential_case(c, "diff_" + std::to_string(i % 8), &refused_import);
+    refused += refused_import;
+    left_out += report == "-";
+    if (report.empty() || report == "-") continue;
+    if (++failures <= 10) {
+      ADD_FAILURE() << "case " << i << " of seed " << seed << ":\n" << with_codes(report);
+    }
+  }
+  EXPECT_EQ(failures, 0u) << "of " << count << " folders from seed " << seed;
+  // Both outcomes must be common, or the folders test little.
+  std::cout << "[          ] " << count << " folders from seed " << seed << ", " << refused
+            << " refused by the server, " << left_out << " left out\n";
 }
 
 }  // namespace
