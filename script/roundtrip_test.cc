@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 
 #include <unicode/uchar.h>
@@ -1120,7 +1121,8 @@ std::string differential_case(const diff_case& c, const std::string& database,
   temp_dir dir;
   for (const auto& [name, text] : c.files) write_file(dir / name, text);
   process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
-  if (run.exit_code != 0) return "the tool ended with " + std::to_string(run.exit_code);
+  std::string report;
+  if (run.exit_code != 0) report = "the tool ended with " + std::to_string(run.exit_code) + "\n";
   std::vector<std::string> warnings = warning_lines(run.output), refusals;
   for (const std::string& warning : warnings) {
     if (warning.find("nem fogadja el") != std::string::npos) refusals.push_back(warning);
@@ -1139,12 +1141,17 @@ std::string differential_case(const diff_case& c, const std::string& database,
   process_result import = mariadb(script, {"--show-warnings"});
   bool refused = import.exit_code != 0;
   *refused_import = refused;
-  std::string report;
-  if (refused != !refusals.empty()) {
+  // Two relationships from one field give it two indexes; the server takes
+  // them with a note.
+  std::string printed = std::regex_replace(
+      import.output, std::regex("Note \\(Code 1831\\): Duplicate index [^\n]*\n"), "");
+  if (run.exit_code != 0) {
+    // Reported below, with the files.
+  } else if (refused != !refusals.empty()) {
     report += refused ? "the server refused, the tool did not warn:\n" + import.output
                       : "the tool warned, the server took it:\n";
     for (const std::string& warning : refusals) report += warning + "\n";
-  } else if (warnings.empty() && import.output != "") {
+  } else if (warnings.empty() && printed != "") {
     // A warning that is no refusal (a relationship given twice) may come
     // with a note; with none, the import prints nothing.
     report += "the import printed, the tool did not warn:\n" + import.output;
@@ -1238,8 +1245,10 @@ size_t environment_number(const char* name, size_t otherwise) {
 TEST_F(RoundTrip, RandomFoldersAreWarnedExactlyWhenRefusedAndReadBackAsWritten) {
   const size_t count = environment_number("VORNAL_DIFF_COUNT", 60);
   const size_t seed = environment_number("VORNAL_DIFF_SEED", 22);
+  // VORNAL_DIFF_FIRST=n starts at the case n, to see one again.
+  const size_t first = environment_number("VORNAL_DIFF_FIRST", 0);
   size_t failures = 0, refused = 0, left_out = 0;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = first; i < first + count; ++i) {
     std::mt19937_64 random(seed * 1000003 + i);
     diff_case c = random_case(random);
     bool refused_import = false;
