@@ -35,7 +35,8 @@ TEST(DuplicateKeys, RecordsThatRepeatAnEarlierKeyAsMariaDBSeesIt) {
     std::vector<std::string> value;
   } cases[] = {
       {"no repeat", "a\n1\n2\n3\n", {"a"}, 0, 0, 0, {}},
-      {"1 and 01 are one number", "a\n1\n2\n01\n1\n", {"a"}, 2, 2, 4, {"1"}},
+      {"1,5 and 1.50 are one number", "a\n1,5\n2\n1.50\n1,5\n", {"a"}, 2, 2, 4, {"1,5"}},
+      {"1 and 01 are two texts", "a\n1\n2\n01\n", {"a"}, 0, 0, 0, {}},
       {"case and accents are one text", "nev\nalma\nKovács\nKOVACS\nkörte\n", {"nev"}, 1, 3, 4,
        {"Kovács"}},
       {"trailing spaces are ignored", "nev\tx\nalma \t1\nalma\t2\n", {"nev"}, 1, 2, 3,
@@ -133,7 +134,7 @@ TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
   } cases[] = {
       {"every value has a parent", "k\n1\n2\n", "f\n1\n2\n2\n", 0, 0, ""},
       {"NULL is no orphan", "k\n1\n", "f\tx\n1\ta\n\tb\n", 0, 0, ""},
-      {"numbers compare as numbers", "k\n1\n2\n", "f\n01\n3\n2\n3\n", 2, 3, "3"},
+      {"numbers compare as numbers", "k\n1,5\n2,5\n", "f\n1.5\n3,5\n2,5\n3,5\n", 2, 3, "3,5"},
       {"text by the collation", "k\nKovács\n", "f\nKOVACS\nKovacsné\n", 1, 3, "Kovacsné"},
   };
   for (const auto& c : cases) {

@@ -166,6 +166,19 @@ bool read_digit_groups(std::string_view value, char separator, int most,
   return true;
 }
 
+bool is_date_form(std::string_view value) {
+  size_t n = value.size();
+  if (n < 8 || n > 10 || value[4] != '.') return false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (!is_ascii_digit(value[i])) return false;
+  }
+  size_t point = value.find('.', 5);
+  if (point == std::string_view::npos) return false;
+  size_t month = point - 5, day = n - point - 1;
+  return month >= 1 && month <= 2 && day >= 1 && day <= 2 &&
+         is_digit_groups(value.substr(5), '.', 2);
+}
+
 bool is_digit_groups(std::string_view value, char separator, int count) {
   long groups[3];
   int found = 0;
@@ -189,25 +202,21 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
       stats.has_candidate = true;
     }
   }
-  const char* p = value.data();
   if (size == 0 || value == filler_value) {
-    ++stats.null_values;  // NULL: no number, and a boolean value
+    ++stats.null_values;  // NULL: no number, a boolean value and a date
     return;
   }
-  char c = p[0];
+  char c = value[0];
   if (static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') {
     number_shape shape;
     if (read_number_shape(value, &shape)) {
       stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
       stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
       stats.has_number = true;
-    }
-    if (c == '0') {
-      size_t i = 1;
-      while (i < size && p[i] == '0') ++i;
-      if (i == size) ++stats.zero_values;
+      if (has_leading_zero(value, shape)) stats.leading_zero = true;
     }
   }
+  if (stats.date_values && !is_date_form(value)) stats.date_values = false;
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;
   }
@@ -231,11 +240,16 @@ void merge_stats(column_stats& stats, const column_stats& later) {
   stats.most_fraction_digits = std::max(stats.most_fraction_digits, later.most_fraction_digits);
   stats.has_number = stats.has_number || later.has_number;
   stats.boolean_values = stats.boolean_values && later.boolean_values;
+  stats.leading_zero = stats.leading_zero || later.leading_zero;
+  stats.date_values = stats.date_values && later.date_values;
   stats.null_values += later.null_values;
-  stats.zero_values += later.zero_values;
 }
 
-column_type infer_type(const column_stats& stats) {
+namespace {
+
+// The type the candidate gives, the column's other numbers sizing a
+// fraction and the column's dates deciding a DATE.
+column_type candidate_type(const column_stats& stats) {
   const std::string& v = stats.candidate;
   size_t m = stats.candidate_length;
   size_t points = count_of(v, '.');
@@ -248,7 +262,9 @@ column_type infer_type(const column_stats& stats) {
     return number_with_separator(v, ',') ? decimal_number(stats) : varchar(m);
   }
   if (points == 2 && is_digit_groups(v, '.', 3)) {
-    return plain_type(type_kind::DATE);
+    // MariaDB reads a year of fewer digits by its own rule (24.05.06 is
+    // 2024, 69.01.01 is 2069), and a version number (10.11.6) as a date.
+    return stats.date_values ? plain_type(type_kind::DATE) : varchar(m);
   }
   if (unicode_digits_only(v)) {
     if (digits_value_is_one(v) && stats.boolean_values) {
@@ -276,6 +292,18 @@ column_type infer_type(const column_stats& stats) {
     return time ? plain_type(type_kind::TIME) : varchar(m);
   }
   return varchar(m);
+}
+
+}  // namespace
+
+column_type infer_type(const column_stats& stats) {
+  column_type type = candidate_type(stats);
+  // A number type would drop the zero; text keeps it.
+  if (stats.leading_zero && (is_integer(type.kind) || is_fractional(type.kind) ||
+                             type.kind == type_kind::BOOLEAN)) {
+    return varchar(stats.candidate_length);
+  }
+  return type;
 }
 
 column_type infer_type(std::string_view value) {

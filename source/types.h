@@ -1,7 +1,7 @@
 // Column type inference: one MySQL column type per field, decided by the
 // field's longest value (its candidate), with the column's other values
-// consulted only where the candidate alone would give a type too small to
-// hold them.
+// consulted where the candidate alone would give a type too small to hold
+// them, or one in which MariaDB would change a value in silence.
 #ifndef VORNAL_SOURCE_TYPES_H
 #define VORNAL_SOURCE_TYPES_H
 
@@ -73,10 +73,15 @@ struct column_stats {
   bool has_number = false;
   // Whether every value is empty, `filler_value`, 0, 1 or -1.
   bool boolean_values = true;
-  // How many values are empty or `filler_value` (NULL in the table), and how
-  // many are a zero (0, 00, ...): neither can be in an AUTO_INCREMENT key.
+  // Whether a value is a number with a leading zero (see
+  // has_leading_zero): a number type would drop it.
+  bool leading_zero = false;
+  // Whether every value is empty, `filler_value` or a date with a
+  // four-digit year (see is_date_form).
+  bool date_values = true;
+  // How many values are empty or `filler_value` (NULL in the table): none
+  // can be in a key.
   size_t null_values = 0;
-  size_t zero_values = 0;
 };
 
 // Adds one value to the column's statistics.
@@ -87,7 +92,9 @@ void observe_value(column_stats& stats, std::string_view value);
 // tie.
 void merge_stats(column_stats& stats, const column_stats& later);
 
-// The type of a column from its statistics.
+// The type of a column from its statistics: the candidate's type, except
+// that a column with a leading zero is text rather than a number, and a
+// column is a DATE only when every value is a date with a four-digit year.
 column_type infer_type(const column_stats& stats);
 
 // The type of a column holding only `value` (its candidate).
@@ -124,6 +131,19 @@ inline bool read_number_shape(std::string_view value, number_shape* shape) {
   shape->fraction_digits = fraction_digits;
   return true;
 }
+
+// Whether the number of `shape` (read from `value`) has a leading zero that
+// a number column drops: two or more digits before the separator, the
+// first a 0 ("01", "007", "-01", "00,5"; not "0", "0,5" or ".5").
+inline bool has_leading_zero(std::string_view value, const number_shape& shape) {
+  return shape.integer_digits >= 2 && value[value[0] == '-' ? 1 : 0] == '0';
+}
+
+// Whether `value` is a date in the form the script writes as a DATE with
+// its year as written: four ASCII digits, a point, one or two digits, a
+// point, one or two digits ("2023.05.01", "2024.5.4"; not "24.05.06" or
+// "10.11.6", which MariaDB would read as other years).
+bool is_date_form(std::string_view value);
 
 // Whether `value` is 1 to `most` non-empty groups of ASCII digits separated
 // by `separator`; sets `*count` to their number and `groups[i]` to their

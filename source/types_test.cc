@@ -47,9 +47,16 @@ TEST(InferType, CandidateValueGivesTheType) {
       {"2023.05.01.", "VARCHAR(11)", type_kind::VARCHAR},
       {"2023..01", "VARCHAR(8)", type_kind::VARCHAR},
       {"1", "BOOLEAN", type_kind::BOOLEAN},
-      {"01", "BOOLEAN", type_kind::BOOLEAN},
+      {"01", "VARCHAR(2)", type_kind::VARCHAR},
+      {"00", "VARCHAR(2)", type_kind::VARCHAR},
       {"0", "INT(1)", type_kind::INT},
-      {"007", "INT(3)", type_kind::INT},
+      {"007", "VARCHAR(3)", type_kind::VARCHAR},
+      {"06301234567", "VARCHAR(11)", type_kind::VARCHAR},
+      {"00,5", "VARCHAR(4)", type_kind::VARCHAR},
+      {"10.11.6", "VARCHAR(7)", type_kind::VARCHAR},
+      {"1.2.3", "VARCHAR(5)", type_kind::VARCHAR},
+      {"24.05.06", "VARCHAR(8)", type_kind::VARCHAR},
+      {"2024.05.006", "VARCHAR(11)", type_kind::VARCHAR},
       {"123456789", "INT(9)", type_kind::INT},
       {"1234567890", "BIGINT(10)", type_kind::BIGINT},
       {"978963123456789", "BIGINT(15)", type_kind::BIGINT},
@@ -115,8 +122,21 @@ TEST(InferType, WholeColumns) {
       {"an id column starting at 1", {"1", "2", "3", "9"}, "INT(1)"},
       {"first record 0", {"0", "1"}, "INT(1)"},
       {"-1 among other numbers", {"-1", "5"}, "INT(2)"},
-      {"leading zeros beyond a boolean", {"001", "250"}, "INT(3)"},
-      {"001 alone is one", {"001", "1"}, "BOOLEAN"},
+      {"a leading zero keeps a number column text", {"123", "007"}, "VARCHAR(3)"},
+      {"a phone number", {"36301234567", "06301234567"}, "VARCHAR(11)"},
+      {"01 beside 1 and 0", {"1", "0", "01"}, "VARCHAR(2)"},
+      {"00 beside 1", {"1", "00"}, "VARCHAR(2)"},
+      {"a signed leading zero", {"123", "-01"}, "VARCHAR(3)"},
+      {"a leading zero before a decimal comma", {"12,5", "01,5"}, "VARCHAR(4)"},
+      {"a lone zero before the separator is no leading zero", {"12,25", "0,5", "0.5", "0"},
+       "FLOAT(4,2)"},
+      {"a lone zero is a number", {"10", "0", "-0"}, "INT(2)"},
+      {"a leading zero in a text column", {"abc", "01"}, "VARCHAR(3)"},
+      {"dates with four-digit years", {"2024.05.06", "2024.5.6", "\"\"", ""}, "DATE"},
+      {"a two-digit year beside them", {"2024.05.06", "24.05.06"}, "VARCHAR(10)"},
+      {"version numbers", {"10.11.6", "1.2.3"}, "VARCHAR(7)"},
+      {"a text beside dates", {"2024.05.06", "n/a"}, "VARCHAR(10)"},
+      {"a leading zero in a date is its own", {"2024.05.06", "0024.01.01"}, "DATE"},
       {"no records", {}, "VARCHAR(255)"},
   };
   for (const auto& c : cases) {
@@ -134,7 +154,8 @@ TEST(InferType, WholeColumns) {
       EXPECT_EQ(before.result(), whole.result()) << c.name << ", cut at " << cut;
       EXPECT_EQ(before.records(), whole.records());
       EXPECT_EQ(before.columns()[0].null_values, whole.columns()[0].null_values);
-      EXPECT_EQ(before.columns()[0].zero_values, whole.columns()[0].zero_values);
+      EXPECT_EQ(before.columns()[0].leading_zero, whole.columns()[0].leading_zero);
+      EXPECT_EQ(before.columns()[0].date_values, whole.columns()[0].date_values);
       EXPECT_EQ(before.columns()[0].candidate, whole.columns()[0].candidate);
     }
   }
@@ -196,6 +217,16 @@ TEST(ReadNumberShape, AgreesWithTheFormAtEveryLengthAndPlace) {
         }
       }
     }
+  }
+}
+
+TEST(IsDateForm, AFourDigitYearAndOneOrTwoDigitsAfterEachPoint) {
+  for (const char* date : {"2023.05.01", "2023.5.1", "0000.00.00", "2023.02.30", "2023.12.5"}) {
+    EXPECT_TRUE(is_date_form(date)) << date;
+  }
+  for (const char* other : {"23.05.01", "10.11.6", "20230.5.1", "2023.005.01", "2023.05.",
+                            "2023..01", "2023.05.01.", "2023-05-01", "２０２３.05.01", ""}) {
+    EXPECT_FALSE(is_date_form(other)) << other;
   }
 }
 
