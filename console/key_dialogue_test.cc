@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "script/setup.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -13,7 +14,8 @@ using testing::run_dialogue;
 using testing::temp_dir;
 using testing::write_file;
 
-const std::string header = "SET NAMES utf8mb4;\nCREATE DATABASE `db`;\nUSE `db`;\n";
+const std::string header =
+    "SET NAMES utf8mb4;\n" + session_mode_statement() + "\nCREATE DATABASE `db`;\nUSE `db`;\n";
 
 // The key statements of the script: everything after the INSERT rows.
 std::string key_lines(const std::string& script) {
@@ -63,15 +65,13 @@ TEST(KeyDefinition, KeysAsAnswered) {
            " Figyelem: a(z) `név` kulcsmező 2 értéke üres, a MariaDB nem fogadja el a "
            "kulcsot.\n",
        pk + "(`az`,`név`);\n"},
-      {"zeros in an AUTO_INCREMENT key", "az\tnév\n0\tKiss\n1\tNagy\n00\tTóth\n",
-       "0\ni\n1\n",
-       t::key_count_prompt({"név"}) + t::automatic_key("az", "INT(2)") +
-           " Figyelem: a(z) `az` kulcsmező 2 értéke 0, a MariaDB nem fogadja el az "
-           "AUTO_INCREMENT-et.\n"
+      {"a 0 under AUTO_INCREMENT stays 0: only its repeat is refused",
+       "az\tnév\n0\tKiss\n1\tNagy\n0\tTóth\n", "0\ni\n1\n",
+       t::key_count_prompt({"név"}) + t::automatic_key("az", "INT(1)") +
            " Figyelem: a(z) `tabla` tábla kulcsa (`az`) ismétlődik: a(z) „0” kulcs a(z) 2. "
            "és a(z) 4. sorban is szerepel; összesen 1 rekord ismétel egy korábbi kulcsot, a "
            "MariaDB nem fogadja el a kulcsot.\n",
-       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(2) NOT NULL AUTO_INCREMENT;\n"},
+       pk + "(`az`);\nALTER TABLE `tabla`\nMODIFY `az` INT(1) NOT NULL AUTO_INCREMENT;\n"},
       // An empty answer takes the proposal, named at the prompts as if typed,
       // or as the automatic first field where it is that.
       {"proposal taken, named", int_table, "0\nn\n\n",

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "script/setup.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -49,7 +50,8 @@ TEST(Program, WritesTheScriptExactly) {
       run_vornal("bolt\n" + dir.path() + "\n0\nn\n1\nkód\nn\nn\n");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(read_file(dir / "bolt.sql"),
-            "SET NAMES utf8mb4;\n"
+            "SET NAMES utf8mb4;\n" +
+            session_mode_statement() + "\n"
             "CREATE DATABASE `bolt`;\n"
             "USE `bolt`;\n"
             "CREATE TABLE `adat` (\n"

@@ -53,6 +53,7 @@ pass_result database_definition(console& io, const folder_chooser& choose,
       lookup_prompt(io, " Adatbázis neve: ", valid_database_name,
                     " Hibás adat...");
   if (!database) return pass_result::input_ended;
+  for (const std::string& warning : database_warnings(*database)) write_warning(io, warning);
 
   io.out << ' ' << color::blue << color::bright << "Mappaválasztás..."
          << color::reset << '\n';

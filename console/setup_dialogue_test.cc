@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include "script/setup.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -64,7 +65,7 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
   std::string err;
   ASSERT_TRUE(state.fki.close(&err)) << err;
   EXPECT_EQ(testing::read_file(dir / " iskola.sql"),
-            "SET NAMES utf8mb4;\nCREATE DATABASE ` iskola`;\nUSE ` iskola`;\nCOMMIT;\n");
+            "SET NAMES utf8mb4;\n" + session_mode_statement() + "\nCREATE DATABASE ` iskola`;\nUSE ` iskola`;\nCOMMIT;\n");
 }
 
 TEST(DatabaseDefinition, TxtInCapitalsIsNamedAfterTheSourceList) {

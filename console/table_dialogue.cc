@@ -61,9 +61,11 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   for (const std::string& warning : encoding_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : overlong_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : packet_warnings(table)) write_warning(io, warning);
+  for (const std::string& warning : row_size_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : misfit_warnings(table, misfits)) {
     write_warning(io, warning);
   }
+  for (const std::string& warning : zero_date_warnings(table)) write_warning(io, warning);
 
   pass_result keys = key_definition(io, state, &table);
   if (keys != pass_result::completed) return keys;

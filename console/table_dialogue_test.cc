@@ -10,6 +10,7 @@
 
 #include "console/pass.h"
 #include "script/inserts.h"
+#include "script/setup.h"
 #include "script/writer.h"
 #include "util/file.h"
 #include "tests/test_support.h"
@@ -43,7 +44,8 @@ TEST(TableDefinition, GeneratedKeyFieldNumbersTheRecords) {
                 t::summary("OSZTALY", "sorszám,nev", {"INT(2)", "VARCHAR(4)"}) +
                 t::relations_question() + t::again_question());
   EXPECT_EQ(read_file(dir / "db.sql"),
-            "SET NAMES utf8mb4;\n"
+            "SET NAMES utf8mb4;\n" +
+            session_mode_statement() + "\n"
             "CREATE DATABASE `db`;\n"
             "USE `db`;\n"
             "CREATE TABLE `osztaly` (\n"
@@ -69,7 +71,7 @@ TEST(TableDefinition, TableWithoutRecordsHasNoInsert) {
                 t::summary("URES", "azon,név", {"VARCHAR(255)", "VARCHAR(255)"}) +
                 t::key_count_prompt({}) + t::relations_question() + t::again_question());
   EXPECT_EQ(read_file(dir / "db.sql"),
-            "SET NAMES utf8mb4;\nCREATE DATABASE `db`;\nUSE `db`;\n"
+            "SET NAMES utf8mb4;\n" + session_mode_statement() + "\nCREATE DATABASE `db`;\nUSE `db`;\n"
             "CREATE TABLE `ures` (\n"
             "`azon` VARCHAR(255) COLLATE utf8mb4_hungarian_ci DEFAULT NULL,\n"
             "`név` VARCHAR(255) COLLATE utf8mb4_hungarian_ci DEFAULT NULL\n"
@@ -83,7 +85,7 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
              "id\tnév \tnév\t\t" + std::string(65, 'h') + "\tdátum\n"
              "1\ta\tb\tc\td\t2023.05.01\n"
              "x\ta\tb\tc\td\t2023.02.30\n"
-             "y\ta\tb\tc\td\tma\n");
+             "y\ta\tb\tc\td\t2023.13.01\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
   const std::string refused = ", a MariaDB nem fogadja el.\n";
   EXPECT_EQ(run.output,

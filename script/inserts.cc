@@ -37,23 +37,37 @@ std::optional<long long> small_integer(std::string_view value) {
   return i == 1 ? -number : number;
 }
 
+// Adds a later part's counts to `*whole`: the earliest first value stays.
+void add_misfits(const std::vector<misfit>& part, std::vector<misfit>* whole) {
+  for (size_t i = 0; i < part.size() && i < whole->size(); ++i) {
+    const misfit& m = part[i];
+    if (m.count == 0) continue;
+    if ((*whole)[i].count == 0) (*whole)[i].first = m.first;
+    (*whole)[i].count += m.count;
+  }
+}
+
 }  // namespace
 
 row_part::row_part(const std::vector<column_type>& tipus, bool generated_key)
     : tipus_(tipus),
       generated_key_(generated_key),
       watch_order_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)),
-      misfits_(tipus.size()) {}
+      watch_row_size_(largest_in_page_row(tipus) > in_page_limit),
+      misfits_(tipus.size()),
+      zero_dates_(tipus.size()) {}
 
 void row_part::header(const std::vector<std::string_view>&) {
   used_ = 0;
   ends_.clear();
   misfits_.assign(tipus_.size(), misfit());
+  zero_dates_.assign(tipus_.size(), misfit());
+  oversized_rows = 0;
   any_first_value = false;
   first_values_ascending = true;
 }
 
-void row_part::record(const std::vector<std::string_view>& values, size_t) {
+void row_part::record(const std::vector<std::string_view>& values, size_t line) {
   if (watch_order_ && first_values_ascending && !values.empty() && !values[0].empty() &&
       values[0] != filler_value) {
     std::optional<long long> number = small_integer(values[0]);
@@ -82,9 +96,21 @@ void row_part::record(const std::vector<std::string_view>& values, size_t) {
     if (!fits) {
       misfit& m = misfits_[i + (generated_key_ ? 1 : 0)];
       if (m.count++ == 0) m.first.assign(value[i]);
+    } else if (types[i].kind == type_kind::DATE && is_zero_date(value[i])) {
+      misfit& m = zero_dates_[i + (generated_key_ ? 1 : 0)];
+      if (m.count++ == 0) m.first.assign(value[i]);
     }
   }
   *out++ = ')';
+  if (watch_row_size_) {
+    size_t bytes = in_page_overhead + (tipus_.size() + 7) / 8 +
+                   (generated_key_ ? in_page_bytes(tipus_[0]) : 0);
+    for (size_t i = 0; i < count; ++i) bytes += value_in_page_bytes(types[i], value[i]);
+    if (bytes > in_page_limit && oversized_rows++ == 0) {
+      first_oversized_line = line;
+      first_oversized_bytes = bytes;
+    }
+  }
   ends_.push_back(static_cast<size_t>(out - text_.data()));
   *out++ = ',';
   std::memcpy(out, end_of_line.data(), end_of_line.size());
@@ -98,6 +124,7 @@ insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& t
       insert_line_(std::move(insert_line)),
       generated_key_(generated_key),
       misfits_(tipus.size()),
+      zero_dates_(tipus.size()),
       ascending_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)) {}
 
 table_visitor& insert_writer::part_visitor(size_t slot) {
@@ -108,8 +135,14 @@ table_visitor& insert_writer::part_visitor(size_t slot) {
   return *parts_[slot];
 }
 
-void insert_writer::merge(size_t slot, size_t, size_t) {
-  write_part(*parts_[slot]);
+void insert_writer::merge(size_t slot, size_t lines_before, size_t) {
+  const row_part& part = *parts_[slot];
+  if (part.oversized_rows > 0 && oversized_rows_ == 0) {
+    first_oversized_line_ = lines_before + part.first_oversized_line;
+    first_oversized_bytes_ = part.first_oversized_bytes;
+  }
+  oversized_rows_ += part.oversized_rows;
+  write_part(part);
 }
 
 // Copies the part's rows in runs: the rows of one statement lie in the
@@ -117,12 +150,8 @@ void insert_writer::merge(size_t slot, size_t, size_t) {
 // only the start of a statement, of a part, or (with a generated key, its
 // number written here) of every row needs a word of its own.
 void insert_writer::write_part(const row_part& part) {
-  for (size_t i = 0; i < part.misfits().size(); ++i) {
-    const misfit& m = part.misfits()[i];
-    if (m.count == 0) continue;
-    if (misfits_[i].count == 0) misfits_[i].first = m.first;
-    misfits_[i].count += m.count;
-  }
+  add_misfits(part.misfits(), &misfits_);
+  add_misfits(part.zero_dates(), &zero_dates_);
   if (part.any_first_value) {
     ascending_ = ascending_ && part.first_values_ascending &&
                  (!have_last_ || part.first_number > last_);

@@ -52,6 +52,15 @@ class alignas(64) row_part : public table_visitor {
   const std::vector<size_t>& ends() const { return ends_; }
   // Per field, the values that do not fit its type.
   const std::vector<misfit>& misfits() const { return misfits_; }
+  // Per DATE field, the dates with a zero month or day (is_zero_date).
+  const std::vector<misfit>& zero_dates() const { return zero_dates_; }
+
+  // Records whose values InnoDB cannot keep in its page (see
+  // value_in_page_bytes): how many, and the line in the part and the bytes
+  // of the first. Counted only where some row could be too large.
+  size_t oversized_rows = 0;
+  size_t first_oversized_line = 0;
+  size_t first_oversized_bytes = 0;
 
   // What the first field's values tell of its order (see
   // insert_writer::first_field_ascending), NULL left out: whether there
@@ -65,10 +74,12 @@ class alignas(64) row_part : public table_visitor {
   const std::vector<column_type>& tipus_;
   bool generated_key_;
   bool watch_order_;
+  bool watch_row_size_;
   std::vector<char> text_;
   size_t used_ = 0;
   std::vector<size_t> ends_;
   std::vector<misfit> misfits_;
+  std::vector<misfit> zero_dates_;
 };
 
 // Writes the rows of a table into the script, one per record, from parts
@@ -90,6 +101,13 @@ class insert_writer : public parted_visitor {
 
   // Per field, the values that do not fit its type.
   const std::vector<misfit>& misfits() const { return misfits_; }
+  // Per DATE field, the dates with a zero month or day.
+  const std::vector<misfit>& zero_dates() const { return zero_dates_; }
+  // The records InnoDB cannot keep in its page: how many, the file line and
+  // the bytes of the first.
+  size_t oversized_rows() const { return oversized_rows_; }
+  size_t first_oversized_line() const { return first_oversized_line_; }
+  size_t first_oversized_bytes() const { return first_oversized_bytes_; }
   // The bytes of the longest statement written, its line ends included.
   size_t longest_statement() const { return longest_statement_; }
   // Whether the first field is INT or BIGINT and its values, NULL left
@@ -107,6 +125,10 @@ class insert_writer : public parted_visitor {
   bool generated_key_;
   std::vector<std::unique_ptr<row_part>> parts_;  // one per slot
   std::vector<misfit> misfits_;
+  std::vector<misfit> zero_dates_;
+  size_t oversized_rows_ = 0;
+  size_t first_oversized_line_ = 0;
+  size_t first_oversized_bytes_ = 0;
   size_t ordinal_ = 0;
   size_t statement_bytes_ = 0;
   size_t longest_statement_ = 0;

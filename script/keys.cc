@@ -37,7 +37,6 @@ std::vector<std::string> key_statements(const converted_table& table,
 std::vector<std::string> key_warnings(const converted_table& table,
                                       const std::vector<std::string>& fields) {
   std::vector<std::string> warnings;
-  bool auto_increment = gets_auto_increment(table, fields);
   std::vector<std::string> warned;
   for (const std::string& field : fields) {
     if (std::find(warned.begin(), warned.end(), field) != warned.end()) continue;
@@ -47,11 +46,6 @@ std::vector<std::string> key_warnings(const converted_table& table,
       warnings.push_back("a(z) " + quote_identifier(field) + " kulcsmező " +
                          std::to_string(table.null_values[i]) +
                          " értéke üres, a MariaDB nem fogadja el a kulcsot.");
-    }
-    if (auto_increment && i < table.zero_values.size() && table.zero_values[i] > 0) {
-      warnings.push_back("a(z) " + quote_identifier(field) + " kulcsmező " +
-                         std::to_string(table.zero_values[i]) +
-                         " értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT-et.");
     }
   }
   size_t bytes = 0;

@@ -23,9 +23,9 @@ std::vector<std::string> key_statements(const converted_table& table,
                                         const std::vector<std::string>& fields);
 
 // The warnings, without " Figyelem: ", for what MariaDB refuses in the key:
-// NULL values in a key field (a key field is NOT NULL), zeros in an
-// AUTO_INCREMENT field (they are renumbered and collide), a TEXT kind in a
-// key, a key longer than InnoDB's 3072 bytes, and a field named twice.
+// NULL values in a key field (a key field is NOT NULL), a TEXT kind in a
+// key, a key longer than InnoDB's 3072 bytes, and a field named twice. A 0
+// under AUTO_INCREMENT stays 0: the script sets NO_AUTO_VALUE_ON_ZERO.
 std::vector<std::string> key_warnings(const converted_table& table,
                                       const std::vector<std::string>& fields);
 

@@ -6,16 +6,13 @@ namespace vornal {
 namespace {
 
 converted_table table_of(std::vector<std::string> mezok, std::vector<column_type> tipus,
-                         std::vector<size_t> null_values = {},
-                         std::vector<size_t> zero_values = {}) {
+                         std::vector<size_t> null_values = {}) {
   converted_table table;
   table.name = "t";
   table.mezok = std::move(mezok);
   table.tipus = std::move(tipus);
   table.null_values = null_values.empty() ? std::vector<size_t>(table.mezok.size())
                                           : null_values;
-  table.zero_values = zero_values.empty() ? std::vector<size_t>(table.mezok.size())
-                                          : zero_values;
   return table;
 }
 
@@ -78,21 +75,19 @@ TEST(KeyWarnings, WhatInnoDBCannotIndex) {
   }
 }
 
-TEST(KeyWarnings, NullsZerosAndRepeatedFields) {
+TEST(KeyWarnings, NullsAndRepeatedFields) {
   const std::string null_refused = " értéke üres, a MariaDB nem fogadja el a kulcsot.";
-  const std::string zero_refused = " értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT-et.";
   const converted_table table =
       table_of({"az", "kod", "nev"}, {int_type(2), varchar_type(3), varchar_type(5)},
-               {0, 2, 1}, {3, 1, 0});
+               {0, 2, 1});
   const struct {
     const char* name;
     std::vector<std::string> key;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"zeros under AUTO_INCREMENT", {"az"}, {"a(z) `az` kulcsmező 3" + zero_refused}},
-      {"zeros without AUTO_INCREMENT pass", {"az", "nev"},
-       {"a(z) `nev` kulcsmező 1" + null_refused}},
-      {"zeros of a text field pass", {"kod"}, {"a(z) `kod` kulcsmező 2" + null_refused}},
+      {"an AUTO_INCREMENT field without NULL", {"az"}, {}},
+      {"NULL in a key of two", {"az", "nev"}, {"a(z) `nev` kulcsmező 1" + null_refused}},
+      {"NULL in a text field", {"kod"}, {"a(z) `kod` kulcsmező 2" + null_refused}},
       {"a field named twice", {"kod", "kod"},
        {"a(z) `kod` kulcsmező 2" + null_refused,
         "a kulcsban egy mező többször szerepel, a MariaDB nem fogadja el a kulcsot."}},

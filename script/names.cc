@@ -51,6 +51,17 @@ std::vector<std::string> name_warnings(const std::string& table,
       break;
     }
   }
+  // Windows keeps table names in lower case (lower_case_table_names=1, as
+  // in XAMPP): the second CREATE TABLE stops at ERROR 1050 there.
+  for (const converted_table& other : earlier) {
+    if (!table.empty() && other.name != table && lower_case(other.name) == lower_case(table)) {
+      warnings.push_back("a(z) " + quote_identifier(table) +
+                         " tábla neve a kis- és nagybetűktől eltekintve már szerepel a "
+                         "szkriptben (" + quote_identifier(other.name) +
+                         "), a Windowson futó MariaDB (például az XAMPP) nem fogadja el.");
+      break;
+    }
+  }
   std::map<std::string, int> seen;
   std::map<std::string, int> seen_ignoring_case;
   for (size_t i = 0; i < mezok.size(); ++i) {

@@ -13,7 +13,8 @@ namespace vornal {
 // `table` that MariaDB refuses: an empty table or field name, one that ends
 // with a space or is longer than 64 characters, one that is not valid UTF-8
 // or holds a character beyond the Basic Multilingual Plane (an emoji), a
-// field name with a NUL, a table name already used by one of `earlier`, a
+// field name with a NUL, a table name already used by one of `earlier`
+// (also when only letter case differs: Windows, as XAMPP runs, refuses), a
 // field name repeated in the table, or repeated when letter case is ignored
 // (each warned once; names that differ in accents are others), and more
 // fields than InnoDB takes.

@@ -34,6 +34,9 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
         "a(z) `" + std::string(65, 'm') + "` mező neve hosszabb 64 karakternél" + refused}},
       {"a table name used before", "a", {"x"},
        {"a(z) `a` tábla már szerepel a szkriptben" + refused}},
+      {"a table name used before in other letter case", "A", {"x"},
+       {"a(z) `A` tábla neve a kis- és nagybetűktől eltekintve már szerepel a szkriptben "
+        "(`a`), a Windowson futó MariaDB (például az XAMPP) nem fogadja el."}},
       {"empty field names, by position", "t", {"x", "", ""},
        {"a(z) 2. mező neve üres" + refused, "a(z) 3. mező neve üres" + refused}},
       {"field name ending with a space", "t", {"x "},

@@ -20,6 +20,7 @@
 #include <unicode/utf8.h>
 
 #include "script/comparison.h"
+#include "script/inserts.h"
 #include "script/setup.h"
 #include "script/values.h"
 #include "script/writer.h"
@@ -50,6 +51,8 @@ struct data_set {
   // The " Figyelem: " lines the conversion must print: none, unless a case
   // is there to show one that loses nothing MariaDB would take.
   std::vector<std::string> warnings = {};
+  // Options of the client that imports the script (a session's mode).
+  std::vector<std::string> import_options = {};
 };
 
 // The lines of the console output that begin with " Figyelem: ".
@@ -68,13 +71,25 @@ std::string socket_path() {
   return socket == nullptr ? "" : socket;
 }
 
+// The server set up as XAMPP sets it on Windows: lower_case_table_names=1,
+// max_allowed_packet=1M.
+std::string xampp_socket_path() {
+  const char* socket = std::getenv("VORNAL_MARIADB_XAMPP_SOCKET");
+  return socket == nullptr ? "" : socket;
+}
+
 // Runs the mariadb client the way a user would: C locale, no character set
 // option, warnings shown.
-process_result mariadb(const std::string& input, const std::vector<std::string>& options = {}) {
+process_result mariadb_at(const std::string& socket, const std::string& input,
+                          const std::vector<std::string>& options = {}) {
   std::vector<std::string> args = {"/usr/bin/mariadb", "--no-defaults",
-                                   "--socket=" + socket_path(), "--user=root"};
+                                   "--socket=" + socket, "--user=root"};
   args.insert(args.end(), options.begin(), options.end());
   return run_process(args, input, "", {{"LANG", "C"}}, {"LC_ALL", "LC_CTYPE", "LANGUAGE"});
+}
+
+process_result mariadb(const std::string& input, const std::vector<std::string>& options = {}) {
+  return mariadb_at(socket_path(), input, options);
 }
 
 // The rows of a query, each a list of fields (tab-separated, raw output).
@@ -315,7 +330,9 @@ void round_trip(const data_set& set) {
     write_file(std::string(keep) + "/" + set.name + ".out", run.output);
   }
   mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
-  process_result import = mariadb(script, {"--show-warnings"});
+  std::vector<std::string> import_options = set.import_options;
+  import_options.push_back("--show-warnings");
+  process_result import = mariadb(script, import_options);
   EXPECT_EQ(import.exit_code, 0) << import.output;
   EXPECT_EQ(import.output, "") << "the import printed errors or warnings";
 
@@ -710,6 +727,33 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
   const judged_case cases[] = {
       {"33 VARCHAR(63) columns go to TEXT", {{"t.txt", row_of(33, std::string(63, 'v'))}},
        no_keys, "", ""},
+      {"366 columns of 100 characters", {{"t.txt", row_of(366, std::string(100, 'v'))}},
+       no_keys, "", ""},
+      {"367 columns of 100 characters", {{"t.txt", row_of(367, std::string(100, 'v'))}},
+       no_keys, "1 rekordja nem fér el az InnoDB lapján (az első: 2. sor, 8144 bájt",
+       "ERROR 1118"},
+      {"383 columns of 100 characters", {{"t.txt", row_of(383, std::string(100, 'v'))}},
+       no_keys, "rekordja nem fér el az InnoDB lapján", "ERROR 1118"},
+      {"196 columns of 40 characters", {{"t.txt", row_of(196, std::string(40, 'v'))}},
+       no_keys, "", ""},
+      {"197 columns of 40 characters", {{"t.txt", row_of(197, std::string(40, 'v'))}},
+       no_keys, "rekordja nem fér el az InnoDB lapján", "ERROR 1118"},
+      {"384 columns of 100 characters", {{"t.txt", row_of(384, std::string(100, 'v'))}},
+       no_keys, "8136 bájtot foglalhat", "ERROR 1118"},
+      {"450 columns of 100 characters", {{"t.txt", row_of(450, std::string(100, 'v'))}},
+       no_keys, "bájtot foglalhat", "ERROR 1118"},
+      {"1017 columns of 100 characters", {{"t.txt", row_of(1017, std::string(100, 'v'))}},
+       no_keys, "bájtot foglalhat", "ERROR 1118"},
+      {"887 columns of 2 characters", {{"t.txt", row_of(887, "vv")}}, no_keys, "", ""},
+      {"888 columns of 2 characters", {{"t.txt", row_of(888, "vv")}}, no_keys,
+       "8127 bájtot foglalhat", "ERROR 1118"},
+      {"400 columns of 5 characters", {{"t.txt", row_of(400, "vvvvv")}}, no_keys,
+       "bájtot foglalhat", "ERROR 1118"},
+      {"997 BIGINT columns", {{"t.txt", row_of(997, "1234567890")}}, no_keys, "", ""},
+      {"998 BIGINT columns", {{"t.txt", row_of(998, "1234567890")}}, no_keys,
+       "bájtot foglalhat", "ERROR 1118"},
+      {"a zero date: MariaDB takes it", {{"t.txt", "nap\n0000.00.00\n2024.05.06\n"}}, no_keys,
+       "dátumában nulla a hónap vagy a nap", ""},
       {"an emoji in a table name", {{"t😀.txt", "a\n1\n"}}, no_keys,
        "tábla neve a Unicode alapsíkján kívüli karaktert", "ERROR 1300"},
       {"an emoji in a field name", {{"t.txt", "😀\n1\n"}}, no_keys,
@@ -775,8 +819,19 @@ TEST_F(RoundTrip, AValueOverSixteenMebibytes) {
 // the cause imports cleanly.
 TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
   const judged_case cases[] = {
-      {"1 and 01 in an INT key", {{"t.txt", "a\n1\n01\n"}}, "0\ni\n1\nn\nn\n", "ismétlődik",
+      {"1 and 1 in an INT key", {{"t.txt", "a\n1\n1\n"}}, "0\ni\n1\nn\nn\n", "ismétlődik",
        "ERROR 1062"},
+      {"1 and 01 in a key: text, two keys", {{"t.txt", "a\n1\n01\n"}}, "0\ni\n1\nn\nn\n", "",
+       ""},
+      {"2024.05.06 and 24.05.06 in a key: text, two keys",
+       {{"t.txt", "a\n2024.05.06\n24.05.06\n"}}, "0\ni\n1\nn\nn\n", "", ""},
+      {"a lone 0 under AUTO_INCREMENT", {{"t.txt", "a\n0\n"}}, "0\ni\n1\nn\nn\n", "", ""},
+      {"0 beside 1 under AUTO_INCREMENT", {{"t.txt", "a\n0\n1\n"}}, "0\ni\n1\nn\nn\n", "", ""},
+      {"0 repeated under AUTO_INCREMENT", {{"t.txt", "a\n0\n1\n0\n"}}, "0\ni\n1\nn\nn\n",
+       "ismétlődik", "ERROR 1062"},
+      {"a table name repeated in other letter case: Linux takes it",
+       {{"Adat.txt", "a\n1\n"}, {"adat.2024.txt", "a\n2\n"}}, "0\ni\n0\n0\nn\nn\n",
+       "kis- és nagybetűktől eltekintve már szerepel", ""},
       {"1 and 2 in an INT key", {{"t.txt", "a\n1\n2\n"}}, "0\ni\n1\nn\nn\n", "", ""},
       {"Kovács and Kovacs in a text key", {{"t.txt", "nev\nKovács\nKovacs\n"}},
        "0\ni\n1\nn\nn\n", "ismétlődik", "ERROR 1062"},
@@ -1264,6 +1319,166 @@ TEST_F(RoundTrip, RandomFoldersAreWarnedExactlyWhenRefusedAndReadBackAsWritten) 
   // Both outcomes must be common, or the folders test little.
   std::cout << "[          ] " << count << " folders from seed " << seed << ", " << refused
             << " refused by the server, " << left_out << " left out\n";
+}
+
+// Values a number or a date type would change: leading zeros, version
+// numbers, two-digit years. They stay text and arrive as written.
+TEST_F(RoundTrip, LeadingZerosVersionsAndShortYearsArriveAsWritten) {
+  temp_dir dir;
+  write_file(dir / "ertekek.txt",
+             "kod\ttelefon\tjelzo\ttort\tszam\tverzio\tnap\tdatum\n"
+             "01\t06301234567\t01\t0,5\t0,5\t10.11.6\t2024.05.06\t2024.05.06\n"
+             "1\t36301234567\t1\t00,5\t0.5\t1.2.3\t24.05.06\t2024.5.6\n"
+             "007\t0123\t00\t12,25\t12,25\t24.05.06\t69.01.01\t1999.12.31\n"
+             "-01\t\t0\t-01,5\t0\t0.0.1\t70.01.01\t\n");
+  round_trip({"ertekek", dir.path(), {}});
+  auto types = query("SELECT GROUP_CONCAT(COLUMN_TYPE ORDER BY ORDINAL_POSITION) FROM "
+                     "information_schema.COLUMNS WHERE TABLE_SCHEMA = 'rt_ertekek'");
+  EXPECT_EQ(types, (std::vector<std::vector<std::string>>{
+                       {"varchar(3),varchar(11),varchar(2),varchar(5),float(4,2),varchar(8),"
+                        "varchar(10),date"}}));
+}
+
+// The script sets its own mode: it reads the same whatever the session's
+// mode was before, and a key of 0 stays 0 under AUTO_INCREMENT.
+TEST_F(RoundTrip, EverySessionModeReadsTheScriptAsWritten) {
+  temp_dir dir;
+  write_file(dir / "modok.txt",
+             "az\tszoveg\tnap\tido\tar\n"
+             "0\tSzőke \"Tünde\" és O'Brien 😀\t2024.05.06\t12:30\t3,5\n"
+             "1\tC:\\mappa\\fájl\t\t\t\n"
+             "2\t\\N \\\" '' \"\"\t2024.5.6\t8:05:09\t-0,25\n");
+  for (const char* mode : {"ANSI", "ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "TRADITIONAL",
+                           "ANSI,NO_BACKSLASH_ESCAPES,TRADITIONAL",
+                           // MySQL 8's default mode.
+                           "ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+                           "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"}) {
+    SCOPED_TRACE(mode);
+    std::vector<std::string> options = {"--init-command=SET SESSION sql_mode='" +
+                                        std::string(mode) + "'"};
+    round_trip({"modok", dir.path(), {}, {}, options});
+    round_trip({"iskola", VORNAL_SOURCE_DIR "/examples/iskola",
+                {{"tanulo", "osztaly", "osztaly", "osztaly"},
+                 {"jegy", "tanuloaz", "tanulo", "az"}}, {}, options});
+  }
+}
+
+TEST_F(RoundTrip, AZeroKeyStaysZeroUnderAutoIncrement) {
+  temp_dir dir;
+  write_file(dir / "t.txt", "az\tnev\n0\ta\n1\tb\n5\tc\n");
+  process_result run = testing::run_vornal("nulla\n" + dir.path() + "\n0\ni\n1\nn\nn\n");
+  EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{});
+  std::string script = testing::read_file(dir / "nulla.sql");
+  ASSERT_NE(script.find("AUTO_INCREMENT"), std::string::npos);
+  mariadb("DROP DATABASE IF EXISTS nulla;");
+  process_result import = mariadb(script, {"--show-warnings"});
+  EXPECT_EQ(import.exit_code, 0) << import.output;
+  EXPECT_EQ(query("SELECT GROUP_CONCAT(az ORDER BY az) FROM nulla.t"),
+            (std::vector<std::vector<std::string>>{{"0,1,5"}}));
+}
+
+// A zero date: MariaDB takes it, a server in MySQL 8's default mode
+// refuses it, as the warning says.
+TEST_F(RoundTrip, AZeroDateIsRefusedInMySQLsDefaultMode) {
+  temp_dir dir;
+  write_file(dir / "t.txt", "nap\n2024.05.00\n2024.05.06\n");
+  process_result run = testing::run_vornal("nulladatum\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+  EXPECT_EQ(warning_lines(run.output),
+            std::vector<std::string>{
+                " Figyelem: a(z) `nap` mező 1 dátumában nulla a hónap vagy a nap (az első: "
+                "\"2024.05.00\"): a MariaDB elfogadja, de a MySQL 8 alapbeállítása "
+                "(NO_ZERO_DATE, NO_ZERO_IN_DATE) nem."});
+  std::string script = testing::read_file(dir / "nulladatum.sql");
+  mariadb("DROP DATABASE IF EXISTS nulladatum;");
+  process_result refused = mariadb(
+      script, {"--init-command=SET SESSION sql_mode='ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,"
+               "NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'"});
+  EXPECT_NE(refused.output.find("ERROR 1292"), std::string::npos) << refused.output;
+  mariadb("DROP DATABASE IF EXISTS nulladatum;");
+  process_result taken = mariadb(script, {"--show-warnings"});
+  EXPECT_EQ(taken.exit_code, 0) << taken.output;
+  EXPECT_EQ(taken.output, "");
+}
+
+// The server's own schemas: warned, whatever the letter case, and refused
+// by a server that compares names as Windows does.
+TEST_F(RoundTrip, TheServersOwnSchemasAreWarnedAndRefused) {
+  if (xampp_socket_path().empty()) GTEST_SKIP() << "no XAMPP-like MariaDB server for this run";
+  for (const char* name : {"mysql", "MySQL", "Performance_Schema", "SYS", "information_schema"}) {
+    SCOPED_TRACE(name);
+    temp_dir dir;
+    write_file(dir / "t.txt", "a\n1\n");
+    process_result run = testing::run_vornal(std::string(name) + "\n" + dir.path() +
+                                             "\n0\ni\n0\nn\nn\n");
+    std::vector<std::string> warnings = warning_lines(run.output);
+    ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+    EXPECT_NE(warnings[0].find("a szerver saját adatbázisának neve"), std::string::npos);
+    process_result import =
+        mariadb_at(xampp_socket_path(), testing::read_file(dir / (std::string(name) + ".sql")));
+    EXPECT_NE(import.exit_code, 0);
+    EXPECT_TRUE(import.output.find("ERROR 1007") != std::string::npos ||
+                import.output.find("ERROR 1044") != std::string::npos)
+        << import.output;
+  }
+}
+
+// What a server set up as XAMPP's refuses: table names that differ in
+// letter case only, and a statement over its max_allowed_packet of 1M. The
+// tool warns exactly then.
+TEST_F(RoundTrip, XamppRefusesExactlyWhatIsWarned) {
+  if (xampp_socket_path().empty()) GTEST_SKIP() << "no XAMPP-like MariaDB server for this run";
+  // One row whose statement is `bytes` long in the script.
+  auto one_row = [](size_t bytes) {
+    size_t header = insert_line("t", {"a"}).size() + script_file::line_end().size();
+    size_t row = 2 + 2 + 1 + script_file::line_end().size();  // ("...") ; line end
+    return "a\n" + std::string(bytes - header - row, 'x') + "\n";
+  };
+  size_t extra = script_file::line_end().size() - 1;
+  const judged_case cases[] = {
+      {"Adat and adat.2024", {{"Adat.txt", "a\n1\n"}, {"adat.2024.txt", "a\n2\n"}},
+       "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
+      {"Ádám and ádám", {{"Ádám.txt", "a\n1\n"}, {"ádám.txt", "a\n2\n"}},
+       "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
+      {"Adam and Ádám", {{"Adam.txt", "a\n1\n"}, {"Ádám.txt", "a\n2\n"}},
+       "0\ni\n0\n0\nn\nn\n", "", ""},
+      {"a statement of 1 MiB", {{"t.txt", one_row(xampp_packet_limit + extra)}},
+       "0\ni\n0\nn\nn\n", "", ""},
+      {"a statement one byte longer", {{"t.txt", one_row(xampp_packet_limit + extra + 1)}},
+       "0\ni\n0\nn\nn\n", "max_allowed_packet=16M", "ERROR 2006"},
+      {"many rows over 1 MiB in all", {{"t.txt", "a\n" + [] {
+         std::string rows;
+         for (int i = 0; i < 3000; ++i) rows += std::string(500, 'r') + "\n";
+         return rows;
+       }()}},
+       "0\ni\n0\nn\nn\n", "", ""},
+  };
+  int n = 0;
+  for (const judged_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    for (const auto& [name, text] : c.files) write_file(dir / name, text);
+    std::string database = "xampp_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    std::vector<std::string> warnings = warning_lines(run.output);
+    if (c.warning.empty()) {
+      EXPECT_EQ(warnings, std::vector<std::string>{});
+    } else {
+      ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+    mariadb_at(xampp_socket_path(), "DROP DATABASE IF EXISTS `" + database + "`;");
+    process_result import = mariadb_at(xampp_socket_path(),
+                                       testing::read_file(dir / (database + ".sql")),
+                                       {"--show-warnings"});
+    if (c.error.empty()) {
+      EXPECT_EQ(import.exit_code, 0) << import.output.substr(0, 500);
+      EXPECT_EQ(import.output, "");
+    } else {
+      EXPECT_NE(import.exit_code, 0);
+      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output.substr(0, 500);
+    }
+  }
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ std::vector<std::string> other_case_warnings(const std::vector<std::string>& oth
           " (például " + example + " névre)."};
 }
 
+std::vector<std::string> database_warnings(const std::string& database) {
+  std::string lower = lower_ascii(database);
+  for (const char* own : {"information_schema", "mysql", "performance_schema", "sys"}) {
+    if (lower == own) {
+      return {"a(z) " + quote_identifier(database) +
+              " a szerver saját adatbázisának neve, a MariaDB nem fogadja el a szkriptet; "
+              "adjon más nevet az adatbázisnak."};
+    }
+  }
+  return {};
+}
+
 bool names_file(const std::string& answer, const std::string& entry) {
   return answer + ".txt" == entry;
 }
@@ -93,8 +105,20 @@ std::optional<std::string> table_answer(const std::string& entry) {
   return entry.substr(0, entry.size() - ending.size());
 }
 
+std::string session_mode_statement() {
+  // The mode as ",A,B,", so that each name is found whole with its commas.
+  std::string mode = "CONCAT(',', @@SESSION.sql_mode, ',')";
+  for (const char* name : {"ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "ANSI", "DB2", "MAXDB",
+                           "MSSQL", "ORACLE", "POSTGRESQL"}) {
+    mode = "REPLACE(" + mode + ", '," + name + ",', ',')";
+  }
+  return "SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(" + mode +
+         ", 'NO_AUTO_VALUE_ON_ZERO'));";
+}
+
 void write_database_header(script_file& fki, const std::string& database) {
   fki.write_line("SET NAMES utf8mb4;");
+  fki.write_line(session_mode_statement());
   fki.write_line("CREATE DATABASE " + quote_identifier(database) + ";");
   fki.write_line("USE " + quote_identifier(database) + ";");
 }

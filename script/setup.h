@@ -53,6 +53,11 @@ bool list_sources(const std::string& folder,
 // there are any.
 std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case);
 
+// The warning of a database name that is one of the server's own schemas
+// (information_schema, mysql, performance_schema, sys; letter case aside,
+// as Windows compares them), if it is one.
+std::vector<std::string> database_warnings(const std::string& database);
+
 // Whether `entry` is the source file named by a table-name answer.
 bool names_file(const std::string& answer, const std::string& entry);
 
@@ -60,8 +65,18 @@ bool names_file(const std::string& answer, const std::string& entry);
 // without the ending ".txt", or nothing when it does not end so.
 std::optional<std::string> table_answer(const std::string& entry);
 
-// Writes the script's header: the character set, and the statements that
-// create and select the database.
+// The statement that sets the session's sql_mode for the rest of the
+// script: the server's own mode without ANSI_QUOTES and
+// NO_BACKSLASH_ESCAPES (and the combined modes that bring ANSI_QUOTES back:
+// ANSI, DB2, MAXDB, MSSQL, ORACLE, POSTGRESQL), its strictness kept, with
+// NO_AUTO_VALUE_ON_ZERO, so that the script's double-quoted, backslash-
+// escaped text reads as written and a key of 0 stays 0 under
+// AUTO_INCREMENT. It reads the same under every mode itself: single quotes,
+// no backslash, no "||"; and MariaDB 10.4 and MySQL know every function.
+std::string session_mode_statement();
+
+// Writes the script's header: the character set, the session's mode, and
+// the statements that create and select the database.
 void write_database_header(script_file& fki, const std::string& database);
 
 }  // namespace vornal

@@ -90,7 +90,21 @@ TEST(OtherCaseWarnings, NameTheFilesAndHowToRenameThem) {
   for (const auto& c : cases) EXPECT_EQ(other_case_warnings(c.files), c.warnings);
 }
 
-TEST(DatabaseHeader, CharacterSetThenTheQuotedDatabase) {
+TEST(DatabaseWarnings, TheServersOwnSchemas) {
+  for (const char* name : {"mysql", "MySQL", "information_schema", "INFORMATION_SCHEMA",
+                           "performance_schema", "sys", "Sys"}) {
+    EXPECT_EQ(database_warnings(name),
+              std::vector<std::string>{"a(z) `" + std::string(name) +
+                                       "` a szerver saját adatbázisának neve, a MariaDB nem "
+                                       "fogadja el a szkriptet; adjon más nevet az "
+                                       "adatbázisnak."});
+  }
+  for (const char* name : {"iskola", "mysql2", "sys_", "information"}) {
+    EXPECT_EQ(database_warnings(name), std::vector<std::string>{}) << name;
+  }
+}
+
+TEST(DatabaseHeader, CharacterSetModeThenTheQuotedDatabase) {
   temp_dir dir;
   script_file fki;
   std::string err;
@@ -98,7 +112,13 @@ TEST(DatabaseHeader, CharacterSetThenTheQuotedDatabase) {
   write_database_header(fki, "a`b");
   ASSERT_TRUE(fki.close(&err)) << err;
   EXPECT_EQ(testing::read_file(dir / "a`b.sql"),
-            "SET NAMES utf8mb4;\nCREATE DATABASE `a``b`;\nUSE `a``b`;\nCOMMIT;\n");
+            "SET NAMES utf8mb4;\n"
+            "SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(REPLACE(REPLACE(REPLACE(REPLACE("
+            "REPLACE(REPLACE(REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+            "',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','), ',ANSI,', ','), ',DB2,', "
+            "','), ',MAXDB,', ','), ',MSSQL,', ','), ',ORACLE,', ','), ',POSTGRESQL,', ','), "
+            "'NO_AUTO_VALUE_ON_ZERO'));\n"
+            "CREATE DATABASE `a``b`;\nUSE `a``b`;\nCOMMIT;\n");
 }
 
 }  // namespace

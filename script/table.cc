@@ -11,11 +11,6 @@ namespace {
 
 constexpr size_t longest_varchar = 16383;
 constexpr size_t row_size_limit = 65535;
-// What InnoDB keeps of a row in its page, columns and NULL flags, at most:
-// measured on MariaDB 10.11 with innodb_strict_mode, DYNAMIC rows.
-constexpr size_t in_page_limit = 8100;
-// A VARCHAR of at most this many bytes stays in the page.
-constexpr size_t longest_in_page_varchar = 255;
 
 // Bytes a column takes in MariaDB's row size count; generous for the
 // fixed-size types so the row is never underestimated.
@@ -34,37 +29,7 @@ size_t row_bytes(const column_type& type) {
 
 }  // namespace
 
-size_t in_page_bytes(const column_type& type) {
-  switch (type.kind) {
-    case type_kind::VARCHAR:
-      return 4 * type.length <= longest_in_page_varchar ? 4 * type.length + 1 : 20;
-    case type_kind::TEXT:
-    case type_kind::MEDIUMTEXT:
-    case type_kind::LONGTEXT: return 20;
-    case type_kind::INT:
-    case type_kind::FLOAT: return 4;
-    case type_kind::BIGINT:
-    case type_kind::DOUBLE: return 8;
-    case type_kind::DECIMAL: {
-      // Nine digits in four bytes, the rest of each side in fewer.
-      static const size_t rest[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
-      size_t integer = type.precision - type.scale;
-      return integer / 9 * 4 + rest[integer % 9] + type.scale / 9 * 4 + rest[type.scale % 9];
-    }
-    case type_kind::DATE:
-    case type_kind::TIME: return 3;
-    case type_kind::BOOLEAN: return 1;
-  }
-  return 8;
-}
-
 namespace {
-
-size_t in_page_size(const std::vector<column_type>& tipus) {
-  size_t total = (tipus.size() + 7) / 8;
-  for (const column_type& type : tipus) total += in_page_bytes(type);
-  return total;
-}
 
 // The column types of one part of a source file, and its records with more
 // values than fields. On cache lines of its own: the parts of a file are
@@ -152,11 +117,9 @@ bool analyse_table(const std::string& hely, const std::string& file,
   table->overlong_records = analysis.whole.overlong_records;
   table->first_overlong_line = analysis.whole.first_overlong_line;
   table->null_values.clear();
-  table->zero_values.clear();
   const std::vector<column_stats>& columns = analysis.whole.inference.columns();
   for (size_t i = 0; i < columns.size(); ++i) {
     table->null_values.push_back(columns[i].null_values);
-    table->zero_values.push_back(columns[i].zero_values);
     if (is_text(table->tipus[i].kind) && columns[i].most_bytes > longest_mediumtext) {
       table->tipus[i] = plain_type(type_kind::LONGTEXT);
     }
@@ -171,7 +134,6 @@ void add_generated_key(converted_table* table, const std::string& nev) {
   table->mezok.insert(table->mezok.begin(), nev);
   table->tipus.insert(table->tipus.begin(), key);
   table->null_values.insert(table->null_values.begin(), 0);
-  table->zero_values.insert(table->zero_values.begin(), 0);
 }
 
 void fit_row_size(std::vector<column_type>* tipus) {
@@ -194,10 +156,13 @@ void fit_row_size(std::vector<column_type>* tipus) {
     if (longest == nullptr) break;
     *longest = plain_type(type_kind::TEXT);
   }
+  // A VARCHAR kept whole in the page gains by TEXT only when it counts
+  // more than a TEXT does.
+  const size_t text_bytes = in_page_bytes(plain_type(type_kind::TEXT));
   while (in_page_size(*tipus) > in_page_limit) {
     column_type* longest = nullptr;
     for (column_type& type : *tipus) {
-      if (type.kind == type_kind::VARCHAR && 4 * type.length <= longest_in_page_varchar &&
+      if (type.kind == type_kind::VARCHAR && in_page_bytes(type) > text_bytes &&
           (longest == nullptr || type.length > longest->length)) {
         longest = &type;
       }
@@ -230,6 +195,10 @@ bool write_table_block(script_file& fki, const std::string& hely,
     rows.finish();
   }
   *misfits = rows.misfits();
+  table.zero_dates = rows.zero_dates();
+  table.oversized_rows = rows.oversized_rows();
+  table.first_oversized_line = rows.first_oversized_line();
+  table.first_oversized_bytes = rows.first_oversized_bytes();
   table.longest_statement = rows.longest_statement();
   table.first_field_ascending = table.records > 0 && rows.first_field_ascending();
   return true;
@@ -251,13 +220,63 @@ std::vector<std::string> encoding_warnings(const converted_table& table) {
           " kódolásban értelmesek, ezért abban olvastam be."};
 }
 
+bool fits_packet(size_t bytes, size_t limit) {
+  // The client sends the statement without its ";" and last line end, after
+  // a command byte; the server takes a packet shorter than its limit.
+  size_t sent = bytes - 1 - script_file::line_end().size();
+  return sent + 2 <= limit;
+}
+
 std::vector<std::string> packet_warnings(const converted_table& table) {
-  if (table.longest_statement <= default_packet_limit) return {};
+  if (table.longest_statement == 0 || fits_packet(table.longest_statement, xampp_packet_limit)) {
+    return {};
+  }
+  if (fits_packet(table.longest_statement, default_packet_limit)) {
+    return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+            std::to_string(table.longest_statement) +
+            " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
+            "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
+            "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+            "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."};
+  }
   return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
           std::to_string(table.longest_statement) +
           " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
           "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
           "kliensen is (például: mariadb --max-allowed-packet=1G)."};
+}
+
+std::vector<std::string> row_size_warnings(const converted_table& table) {
+  size_t bytes = in_page_size(table.tipus);
+  if (bytes > in_page_limit) {
+    return {"a(z) " + quote_identifier(table.name) + " tábla egy sora az InnoDB lapján " +
+            std::to_string(bytes) + " bájtot foglalhat (minden TEXT mező 21 bájtot), "
+            "az InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
+            "táblát; ossza el a mezőket több tábla között."};
+  }
+  if (table.oversized_rows == 0) return {};
+  return {"a(z) " + quote_identifier(table.name) + " tábla " +
+          std::to_string(table.oversized_rows) +
+          " rekordja nem fér el az InnoDB lapján (az első: " +
+          std::to_string(table.first_oversized_line) + ". sor, " +
+          std::to_string(table.first_oversized_bytes) +
+          " bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az InnoDB "
+          "legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a rekordot; ossza "
+          "el a mezőket több tábla között."};
+}
+
+std::vector<std::string> zero_date_warnings(const converted_table& table) {
+  std::vector<std::string> warnings;
+  for (size_t i = 0; i < table.zero_dates.size() && i < table.mezok.size(); ++i) {
+    const misfit& zero = table.zero_dates[i];
+    if (zero.count == 0) continue;
+    warnings.push_back("a(z) " + quote_identifier(table.mezok[i]) + " mező " +
+                       std::to_string(zero.count) +
+                       " dátumában nulla a hónap vagy a nap (az első: " + quote_text(zero.first) +
+                       "): a MariaDB elfogadja, de a MySQL 8 alapbeállítása (NO_ZERO_DATE, "
+                       "NO_ZERO_IN_DATE) nem.");
+  }
+  return warnings;
 }
 
 std::vector<std::string> overlong_warnings(const converted_table& table) {

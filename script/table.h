@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "script/inserts.h"
+#include "script/values.h"
 #include "script/writer.h"
 #include "source/raw_file.h"
 #include "source/types.h"
@@ -35,13 +36,20 @@ struct converted_table {
   // The first field is INT or BIGINT with numbers that only grow (see
   // insert_writer): it holds no key twice.
   bool first_field_ascending = false;
-  // Per field, how many values are NULL and how many are zero (0, 00, ...).
+  // Per field, how many values are NULL.
   std::vector<size_t> null_values;
-  std::vector<size_t> zero_values;
+  // Per field of kind DATE, the values with a zero month or day
+  // (0000.00.00, 2024.00.10): MariaDB takes them, MySQL 8 does not.
+  std::vector<misfit> zero_dates;
   // Records with more non-empty values than there are field names: how
   // many, and the line of the first. Their extra values are not written.
   size_t overlong_records = 0;
   size_t first_overlong_line = 0;
+  // Records whose row InnoDB cannot keep in its page even with its long
+  // texts off the page: how many, the line of the first and its bytes.
+  size_t oversized_rows = 0;
+  size_t first_oversized_line = 0;
+  size_t first_oversized_bytes = 0;
   std::vector<std::string> primary_key;  // empty when it has none
   std::set<std::string> index_names;     // keys added by relationships
   std::set<std::string> indexed_fields;  // the fields those keys are on
@@ -72,23 +80,28 @@ void add_generated_key(converted_table* table, const std::string& nev);
 
 // Adjusts the text columns to MariaDB's limits, changing no value: a
 // VARCHAR over 16383 characters becomes MEDIUMTEXT; while the row is over
-// 65,535 bytes the longest VARCHAR becomes TEXT; and while the part of the
-// row InnoDB keeps in its page is over its limit (with innodb_strict_mode,
-// MariaDB's default), the longest VARCHAR kept there (at most 255 bytes)
-// becomes TEXT, which InnoDB keeps off the page.
+// 65,535 bytes the longest VARCHAR becomes TEXT; and while the row InnoDB
+// counts in its page is over its limit (with innodb_strict_mode, MariaDB's
+// default), the longest VARCHAR kept there whole (at most 255 bytes) that
+// counts more than a TEXT becomes TEXT. The row may still be over the
+// limit: see row_size_warnings.
 void fit_row_size(std::vector<column_type>* tipus);
 
-// The bytes a column takes in InnoDB's page: a VARCHAR of up to 255 bytes
-// all of them and its length, a longer one or a TEXT kind a 20-byte
-// pointer, the others their fixed size.
-size_t in_page_bytes(const column_type& type);
+
 
 // The most bytes of a MEDIUMTEXT value; longer values need LONGTEXT.
 inline constexpr size_t longest_mediumtext = (size_t{1} << 24) - 1;
 
-// MariaDB's default max_allowed_packet: a longer statement is refused
-// unless the server and the client are told to take more.
+// MariaDB's default max_allowed_packet, and the one XAMPP's my.ini sets: a
+// statement the client sends must be shorter than it by two bytes at least
+// (measured: 1,048,574 bytes pass a limit of 1M, one more is "Server has
+// gone away").
 inline constexpr size_t default_packet_limit = size_t{1} << 24;
+inline constexpr size_t xampp_packet_limit = size_t{1} << 20;
+
+// Whether a statement of `bytes` in the script, its ";" and line end
+// included, passes the server's max_allowed_packet of `limit`.
+bool fits_packet(size_t bytes, size_t limit);
 
 // Writes the table's block: CREATE TABLE with one column line per field
 // (text kinds with the collation), then one row per record, the source file
@@ -104,8 +117,18 @@ bool write_table_block(script_file& fki, const std::string& hely,
 std::string field_list(const std::vector<std::string>& mezok);
 
 // The warning of an INSERT statement longer than MariaDB's default
-// max_allowed_packet (a value of more than 16 MiB), if there is one.
+// max_allowed_packet (a value of more than 16 MiB), or else longer than
+// XAMPP's (1 MiB), if there is one.
 std::vector<std::string> packet_warnings(const converted_table& table);
+
+// The warning of a table whose row InnoDB may not be able to keep in its
+// page (refused at CREATE TABLE), when the table's text columns are TEXT as
+// far as that helps (see fit_row_size); or else of records whose values do
+// not fit there (refused at INSERT).
+std::vector<std::string> row_size_warnings(const converted_table& table);
+
+// One warning per DATE field with zero months or days.
+std::vector<std::string> zero_date_warnings(const converted_table& table);
 
 // The warning of a file read in another encoding than the detector named.
 std::vector<std::string> encoding_warnings(const converted_table& table);

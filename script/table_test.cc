@@ -53,19 +53,56 @@ TEST(FitRowSize, WhatInnoDBKeepsInItsPage) {
   EXPECT_EQ(long_ones, std::vector<column_type>(197, varchar_type(64)));
 }
 
-TEST(InPageBytes, FixedSizesAndVarchars) {
-  const struct {
-    column_type type;
-    size_t bytes;
-  } cases[] = {
-      {varchar_type(63), 253}, {varchar_type(64), 20},  {varchar_type(0), 1},
-      {plain_type(type_kind::TEXT), 20}, {int_type(5), 4}, {bigint_type(12), 8},
-      {fractional_type(type_kind::FLOAT, 3, 1), 4}, {fractional_type(type_kind::DOUBLE, 9, 2), 8},
-      {fractional_type(type_kind::DECIMAL, 65, 30), 30}, {fractional_type(type_kind::DECIMAL, 16, 1), 8},
-      {plain_type(type_kind::DATE), 3}, {plain_type(type_kind::TIME), 3},
-      {plain_type(type_kind::BOOLEAN), 1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(in_page_bytes(c.type), c.bytes) << type_text(c.type);
+TEST(FitRowSize, AShortVarcharNeverBecomesText) {
+  // VARCHAR(5) counts 21 bytes, as TEXT does: nothing is gained, and the
+  // row is still over the limit.
+  std::vector<column_type> tipus(400, varchar_type(5));
+  fit_row_size(&tipus);
+  EXPECT_EQ(tipus, std::vector<column_type>(400, varchar_type(5)));
+
+  // 450 columns of 100 characters: as TEXT or as long VARCHARs, each counts
+  // 21 bytes, and the row is still over.
+  std::vector<column_type> wide(450, varchar_type(100));
+  fit_row_size(&wide);
+  EXPECT_GT(in_page_size(wide), in_page_limit);
+}
+
+TEST(TableWarnings, ARowInnoDBCannotKeepInItsPage) {
+  converted_table table;
+  table.name = "szeles";
+  table.tipus = std::vector<column_type>(383, plain_type(type_kind::TEXT));
+  EXPECT_EQ(row_size_warnings(table), std::vector<std::string>{});
+  table.tipus.push_back(plain_type(type_kind::TEXT));
+  EXPECT_EQ(row_size_warnings(table),
+            std::vector<std::string>{
+                "a(z) `szeles` tábla egy sora az InnoDB lapján 8136 bájtot foglalhat (minden "
+                "TEXT mező 21 bájtot), az InnoDB legfeljebb 8125 bájtot enged meg, így a "
+                "MariaDB nem fogadja el a táblát; ossza el a mezőket több tábla között."});
+  table.tipus.pop_back();
+  table.oversized_rows = 2;
+  table.first_oversized_line = 3;
+  table.first_oversized_bytes = 8144;
+  EXPECT_EQ(row_size_warnings(table),
+            std::vector<std::string>{
+                "a(z) `szeles` tábla 2 rekordja nem fér el az InnoDB lapján (az első: 3. sor, "
+                "8144 bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az "
+                "InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
+                "rekordot; ossza el a mezőket több tábla között."});
+}
+
+TEST(TableWarnings, ZeroDatesForMySQL) {
+  converted_table table;
+  table.name = "t";
+  table.mezok = {"az", "nap"};
+  table.tipus = {int_type(1), plain_type(type_kind::DATE)};
+  table.zero_dates.resize(2);
+  EXPECT_EQ(zero_date_warnings(table), std::vector<std::string>{});
+  table.zero_dates[1] = {2, "0000.00.00"};
+  EXPECT_EQ(zero_date_warnings(table),
+            std::vector<std::string>{
+                "a(z) `nap` mező 2 dátumában nulla a hónap vagy a nap (az első: "
+                "\"0000.00.00\"): a MariaDB elfogadja, de a MySQL 8 alapbeállítása "
+                "(NO_ZERO_DATE, NO_ZERO_IN_DATE) nem."});
 }
 
 TEST(AnalyseTable, AValueOverSixteenMebibytesIsLongtext) {
@@ -80,15 +117,32 @@ TEST(AnalyseTable, AValueOverSixteenMebibytesIsLongtext) {
                                                    plain_type(type_kind::MEDIUMTEXT)}));
 }
 
-TEST(TableWarnings, AStatementOverTheDefaultPacket) {
+TEST(TableWarnings, AStatementOverXamppsOrTheDefaultPacket) {
+  // The longest statement that passes, in the script's bytes: the ";" and
+  // the line end are not sent.
+  size_t extra = script_file::line_end().size() - 1;
   converted_table table;
   table.name = "t";
-  table.longest_statement = default_packet_limit;
+  table.longest_statement = xampp_packet_limit + extra;
   EXPECT_EQ(packet_warnings(table), std::vector<std::string>{});
-  table.longest_statement = default_packet_limit + 1;
+  table.longest_statement = xampp_packet_limit + extra + 1;
   EXPECT_EQ(packet_warnings(table),
             std::vector<std::string>{
-                "a(z) `t` tábla egy INSERT utasítása 16777217 bájt, hosszabb a MariaDB "
+                "a(z) `t` tábla egy INSERT utasítása " +
+                std::to_string(xampp_packet_limit + extra + 1) +
+                " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
+                "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
+                "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+                "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."});
+  table.longest_statement = default_packet_limit + extra;
+  ASSERT_EQ(packet_warnings(table).size(), 1u);
+  EXPECT_NE(packet_warnings(table)[0].find("XAMPP"), std::string::npos);
+  table.longest_statement = default_packet_limit + extra + 1;
+  EXPECT_EQ(packet_warnings(table),
+            std::vector<std::string>{
+                "a(z) `t` tábla egy INSERT utasítása " +
+                std::to_string(default_packet_limit + extra + 1) +
+                " bájt, hosszabb a MariaDB "
                 "alapértelmezett max_allowed_packet értékénél (16 MiB), így a MariaDB nem "
                 "fogadja el; betöltés előtt növelje a szerveren és a kliensen is (például: "
                 "mariadb --max-allowed-packet=1G)."});

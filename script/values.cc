@@ -67,12 +67,83 @@ bool is_calendar_full_date(std::string_view v) {
 
 }  // namespace
 
+namespace {
+
+// A VARCHAR of at most this many bytes stays in the page whole.
+constexpr size_t longest_in_page_varchar = 255;
+// What CREATE TABLE counts for a column that may be kept off the page: the
+// 20-byte pointer and a length byte.
+constexpr size_t off_page_bytes = 21;
+// A value kept off the page leaves its pointer and two length bytes; one
+// of at most 40 bytes is never moved.
+constexpr size_t moved_value_bytes = 22;
+constexpr size_t longest_kept_value = 40;
+
+bool is_long_text(const column_type& type) {
+  return is_text(type.kind) &&
+         (type.kind != type_kind::VARCHAR || 4 * type.length > longest_in_page_varchar);
+}
+
+}  // namespace
+
+size_t in_page_bytes(const column_type& type) {
+  switch (type.kind) {
+    case type_kind::VARCHAR:
+      return 4 * type.length <= longest_in_page_varchar ? 4 * type.length + 1
+                                                          : off_page_bytes;
+    case type_kind::TEXT:
+    case type_kind::MEDIUMTEXT:
+    case type_kind::LONGTEXT: return off_page_bytes;
+    case type_kind::INT:
+    case type_kind::FLOAT: return 4;
+    case type_kind::BIGINT:
+    case type_kind::DOUBLE: return 8;
+    case type_kind::DECIMAL: {
+      // Nine digits in four bytes, the rest of each side in fewer.
+      static const size_t rest[] = {0, 1, 1, 2, 2, 3, 3, 4, 4};
+      size_t integer = type.precision - type.scale;
+      return integer / 9 * 4 + rest[integer % 9] + type.scale / 9 * 4 + rest[type.scale % 9];
+    }
+    case type_kind::DATE:
+    case type_kind::TIME: return 3;
+    case type_kind::BOOLEAN: return 1;
+  }
+  return 8;
+}
+
+size_t in_page_size(const std::vector<column_type>& tipus) {
+  size_t total = in_page_overhead + (tipus.size() + 7) / 8;
+  for (const column_type& type : tipus) total += in_page_bytes(type);
+  return total;
+}
+
+size_t value_in_page_bytes(const column_type& type, std::string_view value) {
+  if (is_null_form(value)) return 0;
+  if (!is_text(type.kind)) return in_page_bytes(type);
+  if (is_long_text(type) && value.size() > longest_kept_value) return moved_value_bytes;
+  return value.size() + 1;
+}
+
+size_t largest_in_page_row(const std::vector<column_type>& tipus) {
+  size_t total = in_page_overhead + (tipus.size() + 7) / 8;
+  for (const column_type& type : tipus) {
+    total += is_long_text(type) ? longest_kept_value + 1 : in_page_bytes(type);
+  }
+  return total;
+}
+
 bool is_calendar_date(std::string_view value) {
   if (is_full_date(value)) return is_calendar_full_date(value);
   long g[3];
   int count = 0;
   if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
   return is_calendar_day(g[0], g[1], g[2]);
+}
+
+bool is_zero_date(std::string_view value) {
+  long g[3];
+  int count = 0;
+  return read_digit_groups(value, '.', 3, g, &count) && count == 3 && (g[1] == 0 || g[2] == 0);
 }
 
 bool is_clock_time(std::string_view value) {

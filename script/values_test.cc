@@ -78,5 +78,81 @@ TEST(RenderValue, EveryKindAndItsNullForms) {
   }
 }
 
+TEST(IsZeroDate, AZeroMonthOrDay) {
+  for (const char* zero : {"0000.00.00", "2024.00.10", "2024.05.00", "2024.0.0"}) {
+    EXPECT_TRUE(is_zero_date(zero)) << zero;
+  }
+  for (const char* other : {"0000.05.06", "2024.05.06", "2024.5.6", "00:00", "2024.00", ""}) {
+    EXPECT_FALSE(is_zero_date(other)) << other;
+  }
+}
+
+TEST(InPageBytes, FixedSizesAndVarchars) {
+  const struct {
+    column_type type;
+    size_t bytes;
+  } cases[] = {
+      {varchar_type(63), 253}, {varchar_type(64), 21},  {varchar_type(0), 1},
+      {plain_type(type_kind::TEXT), 21}, {plain_type(type_kind::LONGTEXT), 21},
+      {int_type(5), 4}, {bigint_type(12), 8},
+      {fractional_type(type_kind::FLOAT, 3, 1), 4}, {fractional_type(type_kind::DOUBLE, 9, 2), 8},
+      {fractional_type(type_kind::DECIMAL, 65, 30), 30}, {fractional_type(type_kind::DECIMAL, 16, 1), 8},
+      {plain_type(type_kind::DATE), 3}, {plain_type(type_kind::TIME), 3},
+      {plain_type(type_kind::BOOLEAN), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(in_page_bytes(c.type), c.bytes) << type_text(c.type);
+}
+
+// The limits as the server showed them (the import tests ask it again):
+// 383 TEXT columns are taken and 384 refused, 887 VARCHAR(2) and not 888,
+// 997 BIGINT and not 998.
+
+TEST(InPageSize, TheRowInnoDBRefuses) {
+  const struct {
+    column_type type;
+    size_t most;
+  } cases[] = {
+      {plain_type(type_kind::TEXT), 383},
+      {varchar_type(100), 383},
+      {varchar_type(10), 196},
+      {varchar_type(2), 887},
+      {bigint_type(12), 997},
+  };
+  for (const auto& c : cases) {
+    EXPECT_LE(in_page_size(std::vector<column_type>(c.most, c.type)), in_page_limit)
+        << type_text(c.type);
+    EXPECT_GT(in_page_size(std::vector<column_type>(c.most + 1, c.type)), in_page_limit)
+        << type_text(c.type);
+  }
+}
+
+
+TEST(ValueInPageBytes, WhatAnInsertKeepsInThePage) {
+  // The server took a row of 366 TEXT values of 41 to 300 bytes and
+  // refused 367; of 40-byte values 196, of 30-byte values 260.
+  const struct {
+    size_t length;
+    size_t most;
+  } cases[] = {{100, 366}, {41, 366}, {300, 366}, {40, 196}, {30, 260}};
+  const column_type text = plain_type(type_kind::TEXT);
+  for (const auto& c : cases) {
+    std::string value(c.length, 'v');
+    auto row = [&](size_t n) {
+      size_t bytes = in_page_overhead + (n + 7) / 8;
+      for (size_t i = 0; i < n; ++i) bytes += value_in_page_bytes(text, value);
+      return bytes;
+    };
+    EXPECT_LE(row(c.most), in_page_limit) << c.length;
+    EXPECT_GT(row(c.most + 1), in_page_limit) << c.length;
+  }
+  EXPECT_EQ(value_in_page_bytes(varchar_type(63), std::string(252, 'v')), 253u);
+  EXPECT_EQ(value_in_page_bytes(varchar_type(64), std::string(41, 'v')), 22u);
+  EXPECT_EQ(value_in_page_bytes(text, ""), 0u);
+  EXPECT_EQ(value_in_page_bytes(int_type(3), "12"), 4u);
+  EXPECT_EQ(value_in_page_bytes(int_type(3), "\"\""), 0u);
+  EXPECT_GT(largest_in_page_row(std::vector<column_type>(366, text)), in_page_limit);
+  EXPECT_LE(largest_in_page_row(std::vector<column_type>(190, text)), in_page_limit);
+}
+
 }  // namespace
 }  // namespace vornal

@@ -299,8 +299,10 @@ column_type candidate_type(const column_stats& stats) {
 column_type infer_type(const column_stats& stats) {
   column_type type = candidate_type(stats);
   // A number type would drop the zero; text keeps it.
-  if (stats.leading_zero && (is_integer(type.kind) || is_fractional(type.kind) ||
-                             type.kind == type_kind::BOOLEAN)) {
+  bool number = is_integer(type.kind) || type.kind == type_kind::BOOLEAN ||
+                type.kind == type_kind::FLOAT || type.kind == type_kind::DOUBLE ||
+                type.kind == type_kind::DECIMAL;
+  if (stats.leading_zero && number) {
     return varchar(stats.candidate_length);
   }
   return type;

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Starts or stops a private MariaDB server for the tests: data and socket in
 # one folder, no networking, no system service.
-#   mariadb_server.sh start DIR   - install a fresh data folder and start
-#   mariadb_server.sh stop DIR    - stop the server and remove DIR
+#   mariadb_server.sh start DIR [OPTION...] - install a fresh data folder and
+#                                             start, with the server options
+#   mariadb_server.sh stop DIR              - stop the server and remove DIR
 set -u
 action=$1
 dir=$2
+shift 2
 sock="$dir/mysqld.sock"
 pidfile="$dir/mysqld.pid"
 
@@ -36,7 +38,7 @@ case "$action" in
     fi
     mariadbd --no-defaults $user_option --datadir="$dir/data" --socket="$sock" \
       --skip-networking --pid-file="$pidfile" --tmpdir="$dir/tmp" \
-      --log-error="$dir/error.log" --innodb-buffer-pool-size=64M \
+      --log-error="$dir/error.log" --innodb-buffer-pool-size=64M "$@" \
       >/dev/null 2>&1 &
     for _ in $(seq 1 300); do
       if mariadb-admin --no-defaults --socket="$sock" -uroot ping >/dev/null 2>&1; then

@@ -1,4 +1,5 @@
 SET NAMES utf8mb4;
+SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), ',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','), ',ANSI,', ','), ',DB2,', ','), ',MAXDB,', ','), ',MSSQL,', ','), ',ORACLE,', ','), ',POSTGRESQL,', ','), 'NO_AUTO_VALUE_ON_ZERO'));
 CREATE DATABASE `iskola`;
 USE `iskola`;
 CREATE TABLE `jegy` (
