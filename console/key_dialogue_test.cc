@@ -60,7 +60,7 @@ TEST(KeyDefinition, KeysAsAnswered) {
        pk + "(`az`,`kor`,`az`);\n"},
       {"NULL values in a key field, zeros in an AUTO_INCREMENT one",
        "az\tnév\n0\tKiss\n1\t\n2\tNagy\n3\n", "0\nn\n2\naz\nnév\n",
-       t::key_count_prompt({}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
+       t::key_count_prompt({"az"}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m " +
            "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m " +
            " Figyelem: a(z) `név` kulcsmező 2 értéke üres, a MariaDB nem fogadja el a "
            "kulcsot.\n",
