@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -67,12 +73,63 @@ TEST(Program, WritesTheScriptExactly) {
   EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"adat.txt", "bolt.sql"}));
 }
 
+// Whether something listens on the local socket `path` (a leading NUL: an
+// abstract socket).
+bool listens(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+  socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+  bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+  close(fd);
+  return connected;
+}
+
+// An X display that no server can hold while the test runs: its lock file
+// is taken here, the way an X server takes it (so neither Xvfb nor xvfb-run
+// starts on it), and nothing listens on its sockets.
+class reserved_display {
+ public:
+  reserved_display() {
+    for (int n = 1000; n < 1100 && name_.empty(); ++n) {
+      std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (fd < 0) continue;
+      char pid[16];
+      int length = std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(getpid()));
+      bool written = write(fd, pid, static_cast<size_t>(length)) == length;
+      close(fd);
+      std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (!written || listens(socket) || listens(std::string(1, '\0') + socket)) {
+        unlink(lock.c_str());
+        continue;
+      }
+      lock_ = lock;
+      name_ = ":" + std::to_string(n);
+    }
+  }
+  ~reserved_display() {
+    if (!lock_.empty()) unlink(lock_.c_str());
+  }
+  reserved_display(const reserved_display&) = delete;
+  reserved_display& operator=(const reserved_display&) = delete;
+  // ":n", or empty when no display could be reserved.
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string lock_, name_;
+};
+
 TEST(Program, ADisplayThatCannotBeOpenedMeansTheConsoleAsks) {
   temp_dir dir;
   write_file(dir / "adat.txt", "a\n1\n");
+  reserved_display display;
+  ASSERT_FALSE(display.name().empty()) << "no free X display number in :1000 to :1099";
   testing::process_result run = testing::run_process(
       {VORNAL_BINARY}, "bolt\n" + dir.path() + "\n0\ni\n0\nn\nn\n", "",
-      {{"TERM", "dumb"}, {"DISPLAY", ":77"}}, {"WAYLAND_DISPLAY"});
+      {{"TERM", "dumb"}, {"DISPLAY", display.name()}}, {"WAYLAND_DISPLAY"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("\x1b[K Forrásmappa: "), std::string::npos) << run.output;
   EXPECT_TRUE(testing::file_exists(dir / "bolt.sql"));
@@ -134,15 +191,16 @@ int interrupt(const temp_dir& dir, int how) {
     close(output[0]);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
     execl(VORNAL_BINARY, VORNAL_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
   close(output[1]);
-  std::string answers = "bolt\n" + dir.path() + "\n";
-  EXPECT_EQ(write(input[1], answers.data(), answers.size()),
-            static_cast<ssize_t>(answers.size()));
+  EXPECT_TRUE(testing::write_to_pipe(input[1], "bolt\n" + dir.path() + "\n"));
   // The script is being written once its temporary file is there; the
   // program then waits for the next answer.
   bool started = false;
@@ -156,13 +214,22 @@ int interrupt(const temp_dir& dir, int how) {
   close(output[0]);
   if (how == SIGPIPE) {
     // The next prompt finds no reader.
-    std::string more = "0\n";
-    EXPECT_EQ(write(input[1], more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    EXPECT_TRUE(testing::write_to_pipe(input[1], "0\n"));
   } else {
     kill(pid, how);
   }
+  // A program that does not end within a minute is stuck: it fails the test.
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program did not end after " << strsignal(how);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
   close(input[1]);
   return status;
 }

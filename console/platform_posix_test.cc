@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,18 +22,24 @@ using testing::temp_dir;
 
 const char* const title = "VORNAL - FORRÁSMAPPA MEGADÁSA";
 
+// The id of a mapped window of the tool's dialog, or empty.
 std::string xdotool_search() {
-  process_result found = run_process({"/usr/bin/xdotool", "search", "--name", title}, "");
+  process_result found =
+      run_process({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", title}, "");
   std::string id = found.output.substr(0, found.output.find('\n'));
   return found.exit_code == 0 ? id : "";
 }
 
-// Waits for the dialog's window; its id, or empty after 30 seconds.
-std::string wait_for_dialog() {
-  for (int i = 0; i < 150; ++i) {
+// Waits until the dialog's window is on screen; its id. Empty when the
+// program ended first (it never opened the dialog), or after two minutes:
+// a dialog's first start builds font caches and can take long on a busy
+// machine, but it cannot take that long.
+std::string wait_for_dialog(const std::atomic<bool>& program_ended) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!program_ended && std::chrono::steady_clock::now() < deadline) {
     std::string id = xdotool_search();
     if (!id.empty()) return id;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return "";
 }
@@ -57,18 +64,24 @@ class FolderDialog : public ::testing::Test {
   process_result run_with_dialog(const std::string& cwd, const std::string& answers,
                                  const std::function<void(const std::string&)>& drive) {
     process_result result;
+    std::atomic<bool> ended = false;
     std::thread program([&] {
-      result = run_process({VORNAL_BINARY}, answers, cwd, {{"TERM", "dumb"}});
+      result = run_process({VORNAL_BINARY}, answers, cwd, {{"TERM", "dumb"}}, {},
+                           std::chrono::minutes(3));
+      ended = true;
     });
-    std::string window = wait_for_dialog();
-    EXPECT_FALSE(window.empty()) << "no window titled " << title;
-    if (!window.empty()) {
-      // Let the dialog draw itself before it is photographed and driven.
-      std::this_thread::sleep_for(std::chrono::milliseconds(800));
-      screenshot(::testing::UnitTest::GetInstance()->current_test_info()->name());
-      run_process({"/usr/bin/xdotool", "windowfocus", "--sync", window}, "");
-      drive(window);
+    std::string window = wait_for_dialog(ended);
+    if (window.empty()) {
+      program.join();
+      ADD_FAILURE() << "no window titled " << title << " came up; the program "
+                    << (ended ? "ended" : "still ran") << ", its output:\n"
+                    << result.output;
+      return result;
     }
+    // The dialog takes keys once it has the focus.
+    run_process({"/usr/bin/xdotool", "windowfocus", "--sync", window}, "");
+    screenshot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    drive(window);
     program.join();
     EXPECT_EQ(xdotool_search(), "") << "a window of the tool stays on screen";
     return result;

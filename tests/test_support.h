@@ -3,6 +3,7 @@
 #ifndef VORNAL_TESTS_TEST_SUPPORT_H
 #define VORNAL_TESTS_TEST_SUPPORT_H
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
@@ -80,12 +81,19 @@ struct process_result {
 
 // Runs `args` with `input` on standard input, in `working_dir` when it is
 // not empty, with `unset_env` removed from and `set_env` added to the
-// environment.
+// environment. A child that has not ended after `timeout` is killed and the
+// test fails; a child that ends without reading all its input is no fault.
 process_result run_process(const std::vector<std::string>& args,
                            const std::string& input,
                            const std::string& working_dir = "",
                            const std::map<std::string, std::string>& set_env = {},
-                           const std::vector<std::string>& unset_env = {});
+                           const std::vector<std::string>& unset_env = {},
+                           std::chrono::seconds timeout = std::chrono::seconds(60));
+
+// Writes all of `bytes` to the pipe `fd` unless its reader has gone: a
+// closed pipe ends the writing (false) and never raises SIGPIPE in this
+// process, whatever handler the program under test has installed for it.
+bool write_to_pipe(int fd, const std::string& bytes);
 
 // Runs the built vornal with piped answers and no graphical session, with
 // the arguments `args`.

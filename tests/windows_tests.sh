@@ -27,8 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Every run has a time limit: a program that waits for ever fails the test.
 echo "1. The test program under Wine"
-"$root/tests/with_xvfb.sh" wine "$windows/vornal_tests.exe" --gtest_brief=1
+"$root/tests/with_xvfb.sh" timeout 1200 wine "$windows/vornal_tests.exe" --gtest_brief=1
 
 echo "2. vornal.exe end to end"
 # The Windows path of a Linux path: Wine's drive Z: is the root.
@@ -59,9 +60,9 @@ for set in $sets; do
     done
     answers="${answers}n\nn\n"
     if [ "$side" = linux ]; then
-      printf "$answers" | "$linux/vornal" > "$work/$name.linux.out"
+      printf "$answers" | timeout 300 "$linux/vornal" > "$work/$name.linux.out"
     else
-      printf "$answers" | wine "$windows/vornal.exe" > "$work/$name.windows.out"
+      printf "$answers" | timeout 300 wine "$windows/vornal.exe" > "$work/$name.windows.out"
     fi
   done
   sed 's/$/\r/' "$folder/linux/$name/adatok.sql" > "$work/expected.sql"

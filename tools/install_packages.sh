@@ -19,6 +19,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing:$missing"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
+# Another installation may hold the lock for a while: wait for it.
+apt-get -o DPkg::Lock::Timeout=900 update -q
 # shellcheck disable=SC2086
-apt-get install -y -q $missing
+apt-get -o DPkg::Lock::Timeout=900 install -y -q $missing
