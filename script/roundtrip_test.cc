@@ -85,7 +85,9 @@ process_result mariadb_at(const std::string& socket, const std::string& input,
   std::vector<std::string> args = {"/usr/bin/mariadb", "--no-defaults",
                                    "--socket=" + socket, "--user=root"};
   args.insert(args.end(), options.begin(), options.end());
-  return run_process(args, input, "", {{"LANG", "C"}}, {"LC_ALL", "LC_CTYPE", "LANGUAGE"});
+  // A large import on a busy machine takes minutes, not more.
+  return run_process(args, input, "", {{"LANG", "C"}}, {"LC_ALL", "LC_CTYPE", "LANGUAGE"},
+                     std::chrono::minutes(5));
 }
 
 process_result mariadb(const std::string& input, const std::vector<std::string>& options = {}) {

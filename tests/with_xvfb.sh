@@ -20,4 +20,8 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
+# A Hungarian keyboard has every accented letter the tests type on a key of
+# its own: xdotool then never remaps a spare key while it types, which loses
+# letters on a busy machine.
+setxkbmap hu 2>/dev/null || true
 "$@"
