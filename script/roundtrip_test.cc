@@ -1022,7 +1022,14 @@ std::string variant(const std::string& value, size_t which) {
     case 0: return upper_case(value);
     case 1: return value + "\u00A0";
     case 2: return value + "\u3000 ";
-    case 3: return value.empty() ? value : value.substr(0, 1) + "\u200B" + value.substr(1);
+    case 3: {
+      // After the first character, not inside it.
+      size_t first = value.empty() ? 0 : 1;
+      while (first < value.size() && (static_cast<unsigned char>(value[first]) & 0xC0) == 0x80) {
+        ++first;
+      }
+      return value.empty() ? value : value.substr(0, first) + "\u200B" + value.substr(first);
+    }
     case 4: return value + "\u00AD";
     case 5: {
       const std::pair<std::string, std::string> accents[] = {
@@ -1323,22 +1330,23 @@ TEST_F(RoundTrip, RandomFoldersAreWarnedExactlyWhenRefusedAndReadBackAsWritten) 
             << " refused by the server, " << left_out << " left out\n";
 }
 
-// Values a number or a date type would change: leading zeros, version
-// numbers, two-digit years. They stay text and arrive as written.
+// Values a number, a date or a time type would change: leading zeros,
+// version numbers, two-digit years, a fraction or a number beside times.
+// They stay text and arrive as written.
 TEST_F(RoundTrip, LeadingZerosVersionsAndShortYearsArriveAsWritten) {
   temp_dir dir;
   write_file(dir / "ertekek.txt",
-             "kod\ttelefon\tjelzo\ttort\tszam\tverzio\tnap\tdatum\n"
-             "01\t06301234567\t01\t0,5\t0,5\t10.11.6\t2024.05.06\t2024.05.06\n"
-             "1\t36301234567\t1\t00,5\t0.5\t1.2.3\t24.05.06\t2024.5.6\n"
-             "007\t0123\t00\t12,25\t12,25\t24.05.06\t69.01.01\t1999.12.31\n"
-             "-01\t\t0\t-01,5\t0\t0.0.1\t70.01.01\t\n");
+             "kod\ttelefon\tjelzo\ttort\tszam\tverzio\tnap\tdatum\tido\tidopont\n"
+             "01\t06301234567\t01\t0,5\t0,5\t10.11.6\t2024.05.06\t2024.05.06\t12:30\t12:30\n"
+             "1\t36301234567\t1\t00,5\t0.5\t1.2.3\t24.05.06\t2024.5.6\t1.5\t8:5\n"
+             "007\t0123\t00\t12,25\t12,25\t24.05.06\t69.01.01\t1999.12.31\t5\t100:00:00\n"
+             "-01\t\t0\t-01,5\t0\t0.0.1\t70.01.01\t\t\t\n");
   round_trip({"ertekek", dir.path(), {}});
   auto types = query("SELECT GROUP_CONCAT(COLUMN_TYPE ORDER BY ORDINAL_POSITION) FROM "
                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = 'rt_ertekek'");
   EXPECT_EQ(types, (std::vector<std::vector<std::string>>{
                        {"varchar(3),varchar(11),varchar(2),varchar(5),float(4,2),varchar(8),"
-                        "varchar(10),date"}}));
+                        "varchar(10),date,varchar(5),time"}}));
 }
 
 // The script sets its own mode: it reads the same whatever the session's

@@ -186,6 +186,13 @@ bool is_digit_groups(std::string_view value, char separator, int count) {
          found == count;
 }
 
+bool is_time_form(std::string_view value) {
+  if (value.empty() || !is_ascii_digit(value[0])) return false;
+  long groups[3];
+  int count = 0;
+  return read_digit_groups(value, ':', 3, groups, &count) && count >= 2;
+}
+
 namespace {
 
 // observe_value's work, inlined into the loop over a record's values.
@@ -217,6 +224,7 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
     }
   }
   if (stats.date_values && !is_date_form(value)) stats.date_values = false;
+  if (stats.time_values && !is_time_form(value)) stats.time_values = false;
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;
   }
@@ -242,6 +250,7 @@ void merge_stats(column_stats& stats, const column_stats& later) {
   stats.boolean_values = stats.boolean_values && later.boolean_values;
   stats.leading_zero = stats.leading_zero || later.leading_zero;
   stats.date_values = stats.date_values && later.date_values;
+  stats.time_values = stats.time_values && later.time_values;
   stats.null_values += later.null_values;
 }
 
@@ -280,16 +289,9 @@ column_type candidate_type(const column_stats& stats) {
     return stats.boolean_values ? plain_type(type_kind::BOOLEAN)
                                 : int_type(2);
   }
-  if (colons == 2) {
-    return is_digit_groups(v, ':', 3) ? plain_type(type_kind::TIME)
-                                      : varchar(m);
-  }
-  if (colons == 1) {
-    size_t colon = v.find(':');
-    std::string_view text(v);
-    bool time = unicode_digits_only(text.substr(0, colon)) &&
-                unicode_digits_only(text.substr(colon + 1));
-    return time ? plain_type(type_kind::TIME) : varchar(m);
+  if (colons == 1 || colons == 2) {
+    // MariaDB would read another time from a value of another form.
+    return stats.time_values ? plain_type(type_kind::TIME) : varchar(m);
   }
   return varchar(m);
 }

@@ -79,6 +79,9 @@ struct column_stats {
   // Whether every value is empty, `filler_value` or a date with a
   // four-digit year (see is_date_form).
   bool date_values = true;
+  // Whether every value is empty, `filler_value` or a time of two or three
+  // groups of digits (see is_time_form).
+  bool time_values = true;
   // How many values are empty or `filler_value` (NULL in the table): none
   // can be in a key.
   size_t null_values = 0;
@@ -94,7 +97,8 @@ void merge_stats(column_stats& stats, const column_stats& later);
 
 // The type of a column from its statistics: the candidate's type, except
 // that a column with a leading zero is text rather than a number, and a
-// column is a DATE only when every value is a date with a four-digit year.
+// column is a DATE only when every value is a date with a four-digit year,
+// and a TIME only when every value has a time's form.
 column_type infer_type(const column_stats& stats);
 
 // The type of a column holding only `value` (its candidate).
@@ -144,6 +148,13 @@ inline bool has_leading_zero(std::string_view value, const number_shape& shape) 
 // point, one or two digits ("2023.05.01", "2024.5.4"; not "24.05.06" or
 // "10.11.6", which MariaDB would read as other years).
 bool is_date_form(std::string_view value);
+
+// Whether `value` is a time in the form MariaDB reads as written: two or
+// three groups of ASCII digits separated by ":" ("12:30", "8:5",
+// "100:00:00"). MariaDB also takes "1.5", "5" or "123456" into a TIME
+// column, as other times (00:00:01, 00:00:05, 12:34:56): a column with such
+// a value stays text.
+bool is_time_form(std::string_view value);
 
 // Whether `value` is 1 to `most` non-empty groups of ASCII digits separated
 // by `separator`; sets `*count` to their number and `groups[i]` to their

@@ -137,6 +137,13 @@ TEST(InferType, WholeColumns) {
       {"version numbers", {"10.11.6", "1.2.3"}, "VARCHAR(7)"},
       {"a text beside dates", {"2024.05.06", "n/a"}, "VARCHAR(10)"},
       {"a leading zero in a date is its own", {"2024.05.06", "0024.01.01"}, "DATE"},
+      {"times of two and three groups", {"12:30", "8:5", "100:00:00", "", "\"\""}, "TIME"},
+      {"a time out of range keeps the form", {"12:30", "12:75"}, "TIME"},
+      {"a fraction beside times", {"12:30", "1.5"}, "VARCHAR(5)"},
+      {"a number beside times", {"12:30", "5"}, "VARCHAR(5)"},
+      {"a text beside times", {"12:30:00", "délben"}, "VARCHAR(8)"},
+      {"a signed time", {"12:30", "-1:00"}, "VARCHAR(5)"},
+      {"other digits in a time", {"١٢:٣٠"}, "VARCHAR(5)"},
       {"no records", {}, "VARCHAR(255)"},
   };
   for (const auto& c : cases) {
@@ -156,6 +163,7 @@ TEST(InferType, WholeColumns) {
       EXPECT_EQ(before.columns()[0].null_values, whole.columns()[0].null_values);
       EXPECT_EQ(before.columns()[0].leading_zero, whole.columns()[0].leading_zero);
       EXPECT_EQ(before.columns()[0].date_values, whole.columns()[0].date_values);
+      EXPECT_EQ(before.columns()[0].time_values, whole.columns()[0].time_values);
       EXPECT_EQ(before.columns()[0].candidate, whole.columns()[0].candidate);
     }
   }
@@ -227,6 +235,16 @@ TEST(IsDateForm, AFourDigitYearAndOneOrTwoDigitsAfterEachPoint) {
   for (const char* other : {"23.05.01", "10.11.6", "20230.5.1", "2023.005.01", "2023.05.",
                             "2023..01", "2023.05.01.", "2023-05-01", "２０２３.05.01", ""}) {
     EXPECT_FALSE(is_date_form(other)) << other;
+  }
+}
+
+TEST(IsTimeForm, TwoOrThreeGroupsOfAsciiDigits) {
+  for (const char* time : {"12:30", "8:5", "0:00", "838:59:59", "12:75", "1:2:3"}) {
+    EXPECT_TRUE(is_time_form(time)) << time;
+  }
+  for (const char* other : {"1.5", "5", "123456", "12:30:", ":30", "12::30", "1:2:3:4",
+                            "-1:00", "12:30:00.5", "1 12:30", "１２:30", ""}) {
+    EXPECT_FALSE(is_time_form(other)) << other;
   }
 }
 
