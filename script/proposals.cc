@@ -206,11 +206,20 @@ bool propose_key(const std::string& hely, const converted_table& table,
     *fields = names_of(table, singles[0]);
     return true;
   }
+  // A field named as a key is most often one: read alone first, it spares
+  // the reading of every other field, which costs several times more.
+  std::vector<key_counts> counts;
+  if (!singles.empty() && key_like(singles[0]) > 0) {
+    if (!count_keys(hely, table, {singles[0]}, &counts, err, budget)) return false;
+    if (counts[0].repeats == 0) {
+      *fields = names_of(table, singles[0]);
+      return true;
+    }
+  }
   // One reading for every eligible field: the single keys, and the
   // distinct values that bound what a set of fields can tell apart.
   std::vector<std::vector<size_t>> each;
   for (size_t field : eligible) each.push_back({field});
-  std::vector<key_counts> counts;
   if (!count_keys(hely, table, each, &counts, err, budget)) return false;
   std::vector<double> distinct(table.mezok.size(), 0);
   std::vector<bool> unique(table.mezok.size(), false);
