@@ -91,6 +91,7 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
   } cases[] = {
       {"the first unique field", "az\tnev\n1\tKiss\n2\tNagy\n3\tKiss\n", "az"},
       {"a key-like name before an earlier field", "nev\tkod\nKiss\tA\nNagy\tB\n", "kod"},
+      {"a key-like name that repeats gives way", "kod\tnev\nA\tKiss\nA\tNagy\n", "nev"},
       {"values equal as MariaDB compares them are repeats",
        "nev\tsorszam\tjegy\nKovács\t1\t5\nKOVACS\t2\t4\n", "sorszam"},
       {"a field with an empty value is no key", "az\tnev\n1\tKiss\n\tNagy\n3\tTóth\n", "nev"},
