@@ -45,9 +45,11 @@ uint64_t mix(uint64_t lane, uint64_t word) {
   return rotate(lane + word * prime_2, 31) * prime_1;
 }
 
+// Fingerprints are compared within one run only: the machine's own byte
+// order serves, read in one load.
 uint64_t load_word(const unsigned char* p) {
-  uint64_t word = 0;
-  for (int i = 7; i >= 0; --i) word = (word << 8) | p[i];  // the same on every machine
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
   return word;
 }
 

@@ -169,6 +169,13 @@ bool read_digit_groups(std::string_view value, char separator, int most,
 bool is_date_form(std::string_view value) {
   size_t n = value.size();
   if (n < 8 || n > 10 || value[4] != '.') return false;
+  // The common form first: YYYY.MM.DD.
+  if (n == 10 && value[7] == '.') {
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+      if (!is_ascii_digit(value[i])) return false;
+    }
+    return true;
+  }
   for (size_t i = 0; i < 4; ++i) {
     if (!is_ascii_digit(value[i])) return false;
   }
@@ -187,6 +194,13 @@ bool is_digit_groups(std::string_view value, char separator, int count) {
 }
 
 bool is_time_form(std::string_view value) {
+  // The common forms first: H:MM and HH:MM.
+  size_t n = value.size();
+  if ((n == 4 || n == 5) && value[n - 3] == ':' && is_ascii_digit(value[0]) &&
+      is_ascii_digit(value[n - 4]) && is_ascii_digit(value[n - 2]) &&
+      is_ascii_digit(value[n - 1])) {
+    return true;
+  }
   if (value.empty() || !is_ascii_digit(value[0])) return false;
   long groups[3];
   int count = 0;
