@@ -23,21 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/splitmix.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A small fixed generator, so the tables are the same on every machine.
-struct splitmix {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-};
+using vornal::testing::splitmix;
 
 const char* const family_names[] = {"Kovács", "Szőke",  "Nagy",    "Tóth",  "Erdős",
                                     "Gulyás", "Bíró",   "Fekete",  "Horváth", "Öveges",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <streambuf>
@@ -168,36 +169,35 @@ TEST(TableDefinition, RepeatedFieldAndTableNamesAreWarned) {
             std::string::npos);
 }
 
-TEST(TableDefinition, AnUndecodableFileEndsThePassAndKeepsTheEarlierScript) {
-  temp_dir dir;
-  write_file(dir / "db.sql", "earlier\n");
-  std::string text = "név\n";
-  for (int i = 0; i < 20; ++i) text += "Szőke Tünde Éva\n";
-  write_file(dir / "a.txt", text + "Sz\xF5ke\n");
-  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
-  EXPECT_EQ(run.output, t::banner() + t::setup({"a.txt"}, "") + " Hiba: " + dir.path() +
-                            platform_separator +
-                            "a.txt, 22. sor: a bájtok nem érvényesek a(z) UTF-8 "
-                            "kódolásban\n" +
-                            t::again_question());
-  EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
-  EXPECT_EQ(testing::folder_entries(dir.path()),
-            (std::vector<std::string>{"a.txt", "db.sql"}));
-}
-
-TEST(TableDefinition, ABinaryFileEndsThePassAndKeepsTheEarlierScript) {
-  temp_dir dir;
-  write_file(dir / "db.sql", "earlier\n");
-  write_file(dir / "kep.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
-  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
-  EXPECT_EQ(run.output, t::banner() + t::setup({"kep.txt"}, "") + " Hiba: " + dir.path() +
-                            platform_separator +
-                            "kep.txt: nem szöveges tábla, hanem PNG-kép; tabulátorokkal "
-                            "tagolt szövegként kell menteni\n" +
-                            t::again_question());
-  EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
-  EXPECT_EQ(testing::folder_entries(dir.path()),
-            (std::vector<std::string>{"db.sql", "kep.txt"}));
+// A file that cannot be read as a table ends the pass with its reason, and
+// the script of an earlier pass stays as it was.
+TEST(TableDefinition, AnUnreadableTableEndsThePassAndKeepsTheEarlierScript) {
+  std::string undecodable = "név\n";
+  for (int i = 0; i < 20; ++i) undecodable += "Szőke Tünde Éva\n";
+  undecodable += "Sz\xF5ke\n";
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"a.txt", undecodable, ", 22. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban"},
+      {"kep.txt", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
+       ": nem szöveges tábla, hanem PNG-kép; tabulátorokkal tagolt szövegként kell menteni"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    temp_dir dir;
+    write_file(dir / "db.sql", "earlier\n");
+    write_file(dir / c.file, c.bytes);
+    testing::dialogue_run run = convert(dir, "0\ni\nn\n");
+    EXPECT_EQ(run.output, t::banner() + t::setup({c.file}, "") + " Hiba: " + dir.path() +
+                              platform_separator + c.file + c.reason + "\n" +
+                              t::again_question());
+    EXPECT_EQ(read_file(dir / "db.sql"), "earlier\n");
+    std::vector<std::string> entries = {"db.sql", c.file};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(testing::folder_entries(dir.path()), entries);
+  }
 }
 
 // Answers given a line at a time, with an edit made while the program waits

@@ -23,7 +23,9 @@
 #include "script/inserts.h"
 #include "script/setup.h"
 #include "script/values.h"
+#include "tests/splitmix.h"
 #include "script/writer.h"
+#include "tests/splitmix.h"
 #include "tests/test_support.h"
 #include "util/text.h"
 
@@ -496,16 +498,7 @@ struct random_pool {
   std::string stranger;                         // a value of the kind outside them
 };
 
-struct random_source {
-  uint64_t state;
-  uint64_t next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  size_t below(size_t n) { return static_cast<size_t>(next() % n); }
-};
+using random_source = testing::splitmix;
 
 random_pool text_pool() {
   return {{{"Kovács", "KOVÁCS", "kovács "},

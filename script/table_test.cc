@@ -121,31 +121,36 @@ TEST(TableWarnings, AStatementOverXamppsOrTheDefaultPacket) {
   // The longest statement that passes, in the script's bytes: the ";" and
   // the line end are not sent.
   size_t extra = script_file::line_end().size() - 1;
-  converted_table table;
-  table.name = "t";
-  table.longest_statement = xampp_packet_limit + extra;
-  EXPECT_EQ(packet_warnings(table), std::vector<std::string>{});
-  table.longest_statement = xampp_packet_limit + extra + 1;
-  EXPECT_EQ(packet_warnings(table),
-            std::vector<std::string>{
-                "a(z) `t` tábla egy INSERT utasítása " +
-                std::to_string(xampp_packet_limit + extra + 1) +
-                " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
-                "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
-                "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
-                "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."});
-  table.longest_statement = default_packet_limit + extra;
-  ASSERT_EQ(packet_warnings(table).size(), 1u);
-  EXPECT_NE(packet_warnings(table)[0].find("XAMPP"), std::string::npos);
-  table.longest_statement = default_packet_limit + extra + 1;
-  EXPECT_EQ(packet_warnings(table),
-            std::vector<std::string>{
-                "a(z) `t` tábla egy INSERT utasítása " +
-                std::to_string(default_packet_limit + extra + 1) +
-                " bájt, hosszabb a MariaDB "
-                "alapértelmezett max_allowed_packet értékénél (16 MiB), így a MariaDB nem "
-                "fogadja el; betöltés előtt növelje a szerveren és a kliensen is (például: "
-                "mariadb --max-allowed-packet=1G)."});
+  auto bytes = [](size_t size) { return std::to_string(size); };
+  const struct {
+    size_t longest_statement;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {xampp_packet_limit + extra, {}},
+      {xampp_packet_limit + extra + 1,
+       {"a(z) `t` tábla egy INSERT utasítása " + bytes(xampp_packet_limit + extra + 1) +
+        " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
+        "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
+        "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+        "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."}},
+      {default_packet_limit + extra,
+       {"a(z) `t` tábla egy INSERT utasítása " + bytes(default_packet_limit + extra) +
+        " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
+        "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
+        "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+        "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."}},
+      {default_packet_limit + extra + 1,
+       {"a(z) `t` tábla egy INSERT utasítása " + bytes(default_packet_limit + extra + 1) +
+        " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél (16 MiB), "
+        "így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a kliensen is "
+        "(például: mariadb --max-allowed-packet=1G)."}},
+  };
+  for (const auto& c : cases) {
+    converted_table table;
+    table.name = "t";
+    table.longest_statement = c.longest_statement;
+    EXPECT_EQ(packet_warnings(table), c.warnings) << c.longest_statement << " bytes";
+  }
 }
 
 TEST(AnalyseTable, CountsRecordsWhoseExtraValuesAreLeftOut) {
