@@ -168,7 +168,7 @@ TEST(Program, AFolderThatCannotBeWrittenIsReported) {
       {"DISPLAY", "WAYLAND_DISPLAY"});
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find(" Hiba: " + dir.path() +
-                            "/bolt.sql nem hozható létre (Permission denied)\n" +
+                            "/bolt.sql nem hozható létre (nincs hozzá jogosultság)\n" +
                             testing::transcript::again_question()),
             std::string::npos)
       << run.output;

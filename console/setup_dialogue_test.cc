@@ -149,7 +149,7 @@ TEST(DatabaseDefinition, UnwritableFolderIsReportedWithItsPath) {
   conversion_state state;
   EXPECT_EQ(database_definition(c.io, choosing(dir.path()), &state), pass_result::failed);
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + " Hiba: " +
-                             dir.path() + "/db.sql nem hozható létre (Permission denied)\n");
+                             dir.path() + "/db.sql nem hozható létre (nincs hozzá jogosultság)\n");
 #endif
 }
 

@@ -14,6 +14,7 @@
 #include "script/comparison.h"
 #include "source/reader.h"
 #include "util/file.h"
+#include "util/reason.h"
 #include "util/text.h"
 
 namespace vornal {
@@ -180,7 +181,7 @@ bool key_sorter::spill() {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
     if (ec) {
-      error_ = "Az ideiglenes fájlok mappája nem használható (" + ec.message() + ")";
+      error_ = "Az ideiglenes fájlok mappája nem használható (" + reason_text(ec) + ")";
       return false;
     }
     folder_ = to_text(folder);
@@ -188,7 +189,7 @@ bool key_sorter::spill() {
   std::string path;
   std::FILE* file = create_unique_file(folder_ + "/vornal-keys-", &path);
   if (file == nullptr) {
-    error_ = path + " nem hozható létre (" + std::strerror(errno) + ")";
+    error_ = path + " nem hozható létre (" + reason_text(errno) + ")";
     return false;
   }
   runs_.push_back(path);
@@ -196,7 +197,7 @@ bool key_sorter::spill() {
                  entries_.size();
   if (std::fclose(file) != 0) written = false;
   if (!written) {
-    error_ = path + " nem írható (" + std::strerror(errno) + ")";
+    error_ = path + " nem írható (" + reason_text(errno) + ")";
     return false;
   }
   run_sizes_.push_back(entries_.size());
@@ -220,7 +221,7 @@ bool key_sorter::for_each(const std::function<void(const key_entry&)>& visit,
   for (size_t i = 0; i < runs_.size(); ++i) {
     readers[i].file.reset(open_file(runs_[i], "rb"));
     if (!readers[i].file) {
-      *err = runs_[i] + " nem olvasható (" + std::strerror(errno) + ")";
+      *err = runs_[i] + " nem olvasható (" + reason_text(errno) + ")";
       return false;
     }
   }
@@ -248,7 +249,7 @@ bool key_sorter::for_each(const std::function<void(const key_entry&)>& visit,
   for (size_t i = 0; i < readers.size(); ++i) {
     if (readers[i].read != run_sizes_[i]) {
       *err = runs_[i] + " nem olvasható (" +
-             (std::ferror(readers[i].file.get()) ? std::strerror(EIO) : "rövidebb a vártnál") +
+             (std::ferror(readers[i].file.get()) ? reason_text(EIO) : "rövidebb a vártnál") +
              ")";
       return false;
     }

@@ -101,9 +101,9 @@ TEST(KeySorter, RunsThatCannotBeWrittenOrReadBackAreErrors) {
     std::function<void(const std::string& run)> spoil;
     std::string message;  // after the run's path
   } cases[] = {
-      {"no folder", missing, nullptr, " nem hozható létre (No such file or directory)"},
+      {"no folder", missing, nullptr, " nem hozható létre (nem létezik)"},
       {"a run removed", dir.path(), [](const std::string& run) { remove_file(run); },
-       " nem olvasható (No such file or directory)"},
+       " nem olvasható (nem létezik)"},
       {"a run cut short", dir.path(),
        [](const std::string& run) { std::filesystem::resize_file(to_path(run), 16 * 3); },
        " nem olvasható (rövidebb a vártnál)"},

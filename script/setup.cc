@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "util/file.h"
+#include "util/reason.h"
 #include "util/text.h"
 
 namespace vornal {
@@ -56,7 +57,7 @@ bool list_sources(const std::string& folder,
     }
   }
   if (ec) {
-    *err = folder + " nem olvasható (" + ec.message() + ")";
+    *err = folder + " nem olvasható (" + reason_text(ec) + ")";
     return false;
   }
   // Byte order of UTF-8 is code point order: the same on every machine.

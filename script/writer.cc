@@ -23,14 +23,11 @@
 #endif
 
 #include "util/file.h"
+#include "util/reason.h"
 
 namespace vornal {
 
 namespace {
-
-std::string reason(int error) {
-  return std::strerror(error);
-}
 
 #ifndef _WIN32
 // The temporary file of the script being written, removed when the program
@@ -123,7 +120,7 @@ bool script_file::open(const std::string& hely, const std::string& database,
   std::string base = hely + ".vornal-";
   file_ = create_unique_file(base, &temporary_path_);
   if (file_ == nullptr) {
-    *err = path_ + " nem hozható létre (" + reason(errno) + ")";
+    *err = path_ + " nem hozható létre (" + reason_text(errno) + ")";
     temporary_path_.clear();
     return false;
   }
@@ -197,14 +194,14 @@ bool script_file::close(std::string* err) {
   file_ = nullptr;
   if (write_error_ == 0 && close_result != 0) write_error_ = errno;
   if (write_error_ != 0) {
-    *err = path_ + " nem írható (" + reason(write_error_) + ")";
+    *err = path_ + " nem írható (" + reason_text(write_error_) + ")";
     discard();
     return false;
   }
   std::error_code ec;
   replace_file(temporary_path_, path_, ec);
   if (ec) {
-    *err = path_ + " nem írható (" + ec.message() + ")";
+    *err = path_ + " nem írható (" + reason_text(ec) + ")";
     discard();
     return false;
   }

@@ -151,7 +151,7 @@ TEST(ScriptFile, AFolderThatCannotTakeItNamesThePathAndTheReason) {
   script_file script;
   std::string err;
   EXPECT_FALSE(script.open(dir / "nincs/", "x", &err));
-  EXPECT_EQ(err, dir / "nincs/x.sql nem hozható létre (No such file or directory)");
+  EXPECT_EQ(err, dir / "nincs/x.sql nem hozható létre (nem létezik)");
   EXPECT_FALSE(script.is_open());
 }
 

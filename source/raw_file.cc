@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "util/file.h"
+#include "util/reason.h"
 
 namespace vornal {
 
 std::string unreadable_message(const std::string& path, int error) {
-  return path + ": nem olvasható (" + std::strerror(error) + ")";
+  return path + ": nem olvasható (" + reason_text(error) + ")";
 }
 
 bool open_for_reading(const std::string& path, file_ptr* file,

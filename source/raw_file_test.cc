@@ -27,7 +27,7 @@ TEST(RawFile, ReadsInPiecesAndNamesTheFileThatIsMissing) {
   EXPECT_EQ(got, 0u);
 
   EXPECT_FALSE(open_for_reading(dir / "nincs.txt", &file, &err));
-  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (No such file or directory)");
+  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (nem létezik)");
 }
 
 file_fingerprint fingerprint_in_pieces(const std::string& bytes, size_t piece) {

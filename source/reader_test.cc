@@ -132,7 +132,7 @@ TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
   std::string err;
   source_table table;
   EXPECT_FALSE(read_source_table(dir / "nincs.txt", &table, &err));
-  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (No such file or directory)");
+  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (nem létezik)");
 
   // Detected as UTF-8 from its first lines; line 6 holds a Latin-2 byte.
   write_file(dir / "rossz.txt", hungarian_utf8 + "Sz\xF5ke\tGy\xF5r\n");

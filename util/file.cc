@@ -24,6 +24,13 @@ std::string to_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+std::string full_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(to_path(path), ec);
+  if (ec) return path;
+  return to_text(absolute.lexically_normal());
+}
+
 std::FILE* create_unique_file(const std::string& base, std::string* path) {
   std::random_device seed;
   std::mt19937 random(seed());
@@ -48,10 +55,36 @@ std::FILE* create_new_file(const std::string& path) {
   HANDLE handle = CreateFileW(to_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
+    // errno as the C library sets it, Windows' own code kept beside it in
+    // _doserrno (which tells a file in use from one refused).
     DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-            : error == ERROR_ACCESS_DENIED                              ? EACCES
-                                                                        : ENOENT;
+    _doserrno = error;
+    switch (error) {
+      case ERROR_FILE_EXISTS:
+      case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_DRIVE:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+        errno = ENOENT;
+        break;
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+      case ERROR_WRITE_PROTECT:
+        errno = EROFS;
+        break;
+      case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+      default:  // refused, or in use (a sharing violation)
+        errno = EACCES;
+        break;
+    }
     return nullptr;
   }
   int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);

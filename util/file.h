@@ -13,6 +13,11 @@ namespace vornal {
 std::filesystem::path to_path(const std::string& text);
 std::string to_text(const std::filesystem::path& path);
 
+// The path as the user is shown where a file went: made absolute against
+// the working folder, without "." and ".." parts; unchanged when the
+// working folder cannot be known.
+std::string full_path(const std::string& path);
+
 // fopen for a UTF-8 path; errno tells why it failed.
 std::FILE* open_file(const std::string& path, const char* mode);
 

@@ -33,5 +33,14 @@ TEST(Files, UnicodeNamesCreatedOnceReadAndRemoved) {
   EXPECT_EQ(open_file(path, "rb"), nullptr);
 }
 
+TEST(Files, FullPathIsAbsoluteAndPlain) {
+  testing::temp_dir dir;
+  // Compared as paths: Windows may write its separators either way.
+  EXPECT_EQ(to_path(full_path(dir / "tábla.sql")), to_path(dir / "tábla.sql"));
+  EXPECT_EQ(to_path(full_path(dir / "a/../b/./tábla.sql")), to_path(dir / "b/tábla.sql"));
+  EXPECT_EQ(to_path(full_path("érettségi/iskola.sql")),
+            std::filesystem::current_path() / to_path("érettségi/iskola.sql"));
+}
+
 }  // namespace
 }  // namespace vornal
