@@ -18,10 +18,10 @@ RUN_PACKAGES := $(if $(DISPLAY)$(WAYLAND_DISPLAY),zenity,)
 
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test bench build check-windows windows test-windows deps-build deps-test \
+.PHONY: run test bench build build-tool check-windows windows test-windows deps-build deps-test \
 	deps-bench deps-run deps-windows deps-test-windows
 
-run: deps-run build
+run: deps-run build-tool
 	./build/vornal
 
 # The real exam tables some tests read in place; a clone alone has none.
@@ -39,6 +39,11 @@ bench: deps-bench
 build:
 	cmake -S . -B build
 	cmake --build build -j $(JOBS)
+
+# The tool alone, without the test programs.
+build-tool:
+	cmake -S . -B build
+	cmake --build build -j $(JOBS) --target vornal
 
 deps-run:
 	@./tools/install_packages.sh $(BUILD_PACKAGES) $(RUN_PACKAGES)

@@ -32,6 +32,8 @@ std::optional<std::string> read_answer(console& io) {
   io.out.flush();
   std::string line;
   if (!std::getline(io.in, line)) return std::nullopt;
+  if (!io.input_started && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  io.input_started = true;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }

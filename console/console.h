@@ -36,6 +36,10 @@ struct console {
   // Answers the tool gives itself (a proposal taken): read before the
   // input, each written after its prompt as if it had been typed.
   std::deque<std::string> given = {};
+  // Whether a line has been read from `in`: a byte-order mark (what Notepad
+  // puts at the start of a file of answers) is dropped only before the
+  // first one.
+  bool input_started = false;
 };
 
 // The colour palette: one ANSI SGR sequence each.
@@ -71,7 +75,9 @@ pass_result write_error(console& io, const std::string& message);
 void write_warning(console& io, const std::string& warning);
 
 // Reads one answer line, without its line end and without any trimming
-// (a CR before the LF is dropped too, so piped Windows input works).
+// (a CR before the LF is dropped too, so piped Windows input works). A
+// UTF-8 byte-order mark at the very start of the input is no part of the
+// first answer.
 // Returns nothing when the input has ended before a line could be read.
 // An answer waiting in `io.given` comes first, written out with a line end.
 std::optional<std::string> read_answer(console& io);

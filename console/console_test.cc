@@ -93,5 +93,18 @@ TEST(ReadAnswer, KeepsSpacesAndDropsTheLineEnd) {
   EXPECT_FALSE(read_answer(c.io).has_value());
 }
 
+// Notepad starts a file of answers with a byte-order mark; it is no part of
+// the first answer, and a later line keeps what it holds.
+TEST(ReadAnswer, AByteOrderMarkAtTheStartOfTheInputIsDropped) {
+  scripted_console c("\xEF\xBB\xBFiskola\r\n\xEF\xBB\xBF" "b\n");
+  c.io.given.push_back("adott");
+  EXPECT_EQ(*read_answer(c.io), "adott");
+  EXPECT_EQ(*read_answer(c.io), "iskola");
+  EXPECT_EQ(*read_answer(c.io), "\xEF\xBB\xBF" "b");
+  scripted_console alone("\xEF\xBB\xBF");
+  EXPECT_EQ(*read_answer(alone.io), "");
+  EXPECT_FALSE(read_answer(alone.io).has_value());
+}
+
 }  // namespace
 }  // namespace vornal

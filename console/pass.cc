@@ -33,6 +33,13 @@ pass_result run_pass(console& io, const pass_hooks& hooks, bool javaslat) {
   return result;
 }
 
+// The input ended while a question waited: says so; exit status 1.
+int input_ended(console& io) {
+  io.out << '\n' << " A bemenet véget ért..." << '\n';
+  io.out.flush();
+  return 1;
+}
+
 }  // namespace
 
 void write_banner(console& io) {
@@ -47,11 +54,7 @@ int run_passes(console& io, const pass_hooks& hooks, bool javaslat) {
   for (;;) {
     write_banner(io);
     pass_result result = run_pass(io, hooks, javaslat);
-    if (result == pass_result::input_ended) {
-      io.out << '\n' << " A bemenet véget ért..." << '\n';
-      io.out.flush();
-      return 1;
-    }
+    if (result == pass_result::input_ended) return input_ended(io);
     write_separator(io);
     if (javaslat) {
       io.out.flush();
@@ -60,7 +63,8 @@ int run_passes(console& io, const pass_hooks& hooks, bool javaslat) {
     io.out << color::white << color::red_background
            << " Szeretnél még konvertálni valamit? (i/n)" << color::reset << ' ';
     std::optional<std::string> konvert_uj = read_answer(io);
-    if (!konvert_uj || lower_ascii(*konvert_uj) != "i") {
+    if (!konvert_uj) return input_ended(io);
+    if (lower_ascii(*konvert_uj) != "i") {
       io.out.flush();
       return result == pass_result::failed ? 1 : 0;
     }

@@ -25,9 +25,9 @@ extern const char* const banner_text;
 void write_banner(console& io);
 
 // Runs passes until the user declines another one. Returns the program's
-// exit status: 1 when the input ends while a prompt of a pass waits, or
-// when the last pass failed (" Hiba: "); 0 otherwise, when the user stops
-// or the input ends at the again question. With `javaslat` the tool
+// exit status: 1 when the input ends while a question waits (the again
+// question included), or when the user stops after a pass that failed
+// (" Hiba: "); 0 when the user stops otherwise. With `javaslat` the tool
 // answers every question after the folder itself and runs one pass, with
 // no again question: 0 when the script was written, 1 otherwise.
 int run_passes(console& io, const pass_hooks& hooks, bool javaslat = false);

@@ -49,10 +49,10 @@ TEST(AgainQuestion, OnlyIStartsAnotherPass) {
   }
 }
 
-TEST(AgainQuestion, EndOfInputEndsTheProgramNormally) {
+TEST(AgainQuestion, EndOfInputThereIsEndOfInputAtAQuestion) {
   testing::dialogue_run run = run_dialogue("db\n", "");
-  EXPECT_EQ(run.output, cancelled_pass);
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, cancelled_pass + "\n A bemenet véget ért...\n");
+  EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
@@ -85,6 +85,23 @@ TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
   }
   // No folder, no script: exit code 1.
   EXPECT_EQ(run_dialogue("db\n", "", true).exit_code, 1);
+}
+
+TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {
+  namespace t = testing::transcript;
+  testing::temp_dir dir;
+  testing::write_file(dir / "adat.txt", "a\n1\n2\n");
+  testing::dialogue_run run =
+      run_dialogue("\xEF\xBB\xBF" "iskola\r\n0\r\ni\r\n0\r\nn\r\nn\r\n", dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, t::banner() + t::setup({"adat.txt"}, "") + t::table_start("ADAT") +
+                            t::summary("ADAT", "a", {"INT(1)"}) + t::key_count_prompt({"a"}) +
+                            t::relations_question() + t::done(dir / "iskola.sql", 1, 2) +
+                            t::again_question());
+  EXPECT_NE(testing::read_file(dir / "iskola.sql").find("\nCREATE DATABASE `iskola`;\nUSE `iskola`;\n"),
+            std::string::npos);
+  EXPECT_EQ(testing::folder_entries(dir.path()),
+            (std::vector<std::string>{"adat.txt", "iskola.sql"}));
 }
 
 TEST(PassDriver, EndOfInputAtAPromptAbandonsThePass) {

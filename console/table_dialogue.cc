@@ -7,6 +7,7 @@
 #include "script/names.h"
 #include "script/proposals.h"
 #include "script/table.h"
+#include "util/file.h"
 
 namespace vornal {
 
@@ -73,6 +74,16 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   return pass_result::completed;
 }
 
+// The line that says the script has taken its name: where it is, and how
+// many tables and records it holds.
+void write_done(console& io, const conversion_state& state) {
+  size_t records = 0;
+  for (const converted_table& table : state.tables) records += table.records;
+  io.out << color::green << " A szkript elkészült: " << visible(full_path(state.fki.path()))
+         << " (" << state.tables.size() << " tábla, " << records << " rekord)" << color::reset
+         << '\n';
+}
+
 }  // namespace
 
 pass_result table_definition(console& io, conversion_state& state) {
@@ -84,6 +95,7 @@ pass_result table_definition(console& io, conversion_state& state) {
   if (relations != pass_result::completed) return relations;
   std::string err;
   if (!state.fki.close(&err)) return write_error(io, err);
+  write_done(io, state);
   return pass_result::completed;
 }
 

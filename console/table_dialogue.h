@@ -10,7 +10,8 @@
 namespace vornal {
 
 // Converts every source file of the pass, runs the key and relationship
-// dialogues and closes the script. A file that cannot be read or decoded
+// dialogues and closes the script, then says in green where the script
+// is, with its numbers of tables and records. A file that cannot be read or decoded
 // ends the pass with " Hiba: " and its message, keeping any earlier script.
 pass_result table_definition(console& io, conversion_state& state);
 

@@ -43,7 +43,7 @@ TEST(TableDefinition, GeneratedKeyFieldNumbersTheRecords) {
             t::banner() + t::setup({"osztaly.2024.txt"}, t::table_name_prompt(1, 1)) +
                 t::table_start("OSZTALY") + t::generated_key_prompt() +
                 t::summary("OSZTALY", "sorszám,nev", {"INT(2)", "VARCHAR(4)"}) +
-                t::relations_question() + t::again_question());
+                t::relations_question() + t::done(dir / "db.sql", 1, 9) + t::again_question());
   EXPECT_EQ(read_file(dir / "db.sql"),
             "SET NAMES utf8mb4;\n" +
             session_mode_statement() + "\n"
@@ -70,7 +70,8 @@ TEST(TableDefinition, TableWithoutRecordsHasNoInsert) {
   EXPECT_EQ(run.output,
             t::banner() + t::setup({"ures.txt"}, "") + t::table_start("URES") +
                 t::summary("URES", "azon,név", {"VARCHAR(255)", "VARCHAR(255)"}) +
-                t::key_count_prompt({}) + t::relations_question() + t::again_question());
+                t::key_count_prompt({}) + t::relations_question() +
+                t::done(dir / "db.sql", 1, 0) + t::again_question());
   EXPECT_EQ(read_file(dir / "db.sql"),
             "SET NAMES utf8mb4;\n" + session_mode_statement() + "\nCREATE DATABASE `db`;\nUSE `db`;\n"
             "CREATE TABLE `ures` (\n"
@@ -103,7 +104,8 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
                 "(az első: \"x\"), a MariaDB nem fogadja el a szkriptet.\n"
                 " Figyelem: a(z) `dátum` mező 2 értéke nem illik a(z) DATE típushoz "
                 "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n" +
-                t::key_count_prompt({"id"}) + t::relations_question() + t::again_question());
+                t::key_count_prompt({"id"}) + t::relations_question() +
+                t::done(dir / "db.sql", 1, 3) + t::again_question());
 }
 
 TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {
@@ -115,7 +117,8 @@ TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {
                 t::summary("ADAT", "a,b", {"INT(1)", "VARCHAR(2)"}) +
                 " Figyelem: a(z) `adat` tábla 2 rekordjában több érték van, mint ahány "
                 "mezőnév (az első: 3. sor); a fölös értékek nem kerülnek a szkriptbe.\n" +
-                t::key_count_prompt({"a"}) + t::relations_question() + t::again_question());
+                t::key_count_prompt({"a"}) + t::relations_question() +
+                t::done(dir / "db.sql", 1, 4) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(3,\"4\"),\n(6,NULL),\n(7,\"8\");"),
             std::string::npos);
 }
@@ -130,7 +133,8 @@ TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
                 " Figyelem: a(z) varos.txt kódolását a felismerő WINDOWS-1252 kódolásúnak "
                 "vélte, de a magyar betűk WINDOWS-1250 kódolásban értelmesek, ezért abban "
                 "olvastam be.\n" +
-                t::key_count_prompt({"név"}) + t::relations_question() + t::again_question());
+                t::key_count_prompt({"név"}) + t::relations_question() +
+                t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(\"Győr\");"), std::string::npos);
 }
 

@@ -387,6 +387,11 @@ std::string relations_question(const std::vector<std::string>& proposals) {
   return separator + lines + "\x1b[K\x1b[32m Kapcsolatok beállítása? (i/n)\x1b[0m ";
 }
 
+std::string done(const std::string& script, size_t tables, size_t records) {
+  return "\x1b[32m A szkript elkészült: " + script + " (" + std::to_string(tables) +
+         " tábla, " + std::to_string(records) + " rekord)\x1b[0m\n";
+}
+
 std::string again_question() {
   return separator + "\x1b[37m\x1b[41m Szeretnél még konvertálni valamit? (i/n)\x1b[0m ";
 }

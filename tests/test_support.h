@@ -125,6 +125,9 @@ std::string automatic_key(const std::string& field, const std::string& type);
 // The separator, the proposed relationships ("child.field → parent.key",
 // none: the line that says so) and the question.
 std::string relations_question(const std::vector<std::string>& proposals = {});
+// The green line of a script written to `script` (a full path) with its
+// numbers of tables and records.
+std::string done(const std::string& script, size_t tables, size_t records);
 std::string again_question();
 }  // namespace transcript
 
