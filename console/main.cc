@@ -29,7 +29,7 @@ int run(const vornal::command_line& line) {
     vornal::prepare_memory();
     vornal::console io{std::cin, std::cout};
     vornal::pass_hooks hooks{vornal::choose_folder, vornal::clear_screen};
-    return vornal::run_passes(io, hooks, line.javaslat);
+    return vornal::run_passes(io, hooks, {line.javaslat, line.idezojelek});
   } catch (const std::exception& e) {
     std::cout << '\n' << e.what() << std::endl;
     return 2;

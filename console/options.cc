@@ -15,6 +15,8 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       result.what = command_line::version;
     } else if (arg == "--javaslat") {
       result.javaslat = true;
+    } else if (arg == "--idezojelek") {
+      result.idezojelek = true;
     } else {
       return {command_line::invalid,
               "vornal: ismeretlen argumentum: " + arg +
@@ -25,7 +27,8 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-  return "Használat: vornal [--javaslat | --help | /? | --version]\n"
+  return "Használat: vornal [--javaslat] [--idezojelek]\n"
+         "           vornal --help | /? | --version\n"
          "\n"
          "A VORNAL egy mappa tabulátorral tagolt .txt tábláiból egyetlen MySQL-\n"
          "és MariaDB-szkriptet készít: felismeri az állományok kódolását,\n"
@@ -48,6 +51,9 @@ std::string usage_text() {
          "                  természetes kulcs nélküli tábláknak, a javasolt kulcsok,\n"
          "                  az összes javasolt kapcsolat), és egy konvertálás után\n"
          "                  kilép\n"
+         "  --idezojelek    a két idézőjel (\") közé írt mezőnevekről és értékekről\n"
+         "                  elhagyja az idézőjeleket, a belső \"\" helyett \" marad;\n"
+         "                  nélküle az idézőjelek a nevek és értékek részei\n"
          "  -h, --help, /?  ez a leírás\n"
          "  --version       a program változata\n"
          "\n"

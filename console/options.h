@@ -21,6 +21,8 @@ struct command_line {
   // --javaslat: the tool answers every question after the folder itself,
   // with its proposals, in one pass.
   bool javaslat = false;
+  // --idezojelek: names and values in double quotes are read without them.
+  bool idezojelek = false;
 };
 
 // Reads the arguments after the program's name. The first argument that is

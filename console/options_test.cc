@@ -28,10 +28,16 @@ TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
     EXPECT_EQ(line.what, c.what) << ::testing::PrintToString(c.args);
     EXPECT_EQ(line.message, c.message);
     EXPECT_FALSE(line.javaslat);
+    EXPECT_FALSE(line.idezojelek);
   }
   command_line javaslat = parse_command_line({"--javaslat"});
   EXPECT_EQ(javaslat.what, command_line::dialogue);
   EXPECT_TRUE(javaslat.javaslat);
+  EXPECT_FALSE(javaslat.idezojelek);
+  command_line both = parse_command_line({"--idezojelek", "--javaslat"});
+  EXPECT_EQ(both.what, command_line::dialogue);
+  EXPECT_TRUE(both.javaslat);
+  EXPECT_TRUE(both.idezojelek);
 }
 
 // The options through the built program: what it prints where, and its
@@ -70,7 +76,9 @@ TEST(Usage, TellsTheDialogueThePipeAndTheExitCodes) {
   const std::string text = usage_text();
   for (const char* piece : {"Használat: vornal", "konzolon", "vornal < valaszok.txt",
                             "Kilépési kód", "  1  az utolsó konvertálás hibával állt meg",
-                            "  --javaslat ", "(Enter) elfogadja"}) {
+                            "  --javaslat ", "(Enter) elfogadja",
+                            "Használat: vornal [--javaslat] [--idezojelek]\n",
+                            "  --idezojelek    a két idézőjel (\") közé írt mezőnevekről"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
   }
 }

@@ -25,9 +25,10 @@ void write_bar(console& io, const std::string& text) {
 
 // One pass: setup, conversion. The pass's state, and with it an unfinished
 // script, is gone when it returns.
-pass_result run_pass(console& io, const pass_hooks& hooks, bool javaslat) {
+pass_result run_pass(console& io, const pass_hooks& hooks, const pass_options& options) {
   conversion_state state;
-  state.javaslat = javaslat;
+  state.javaslat = options.javaslat;
+  state.idezojelek = options.idezojelek;
   pass_result result = database_definition(io, hooks.choose_folder, &state);
   if (result == pass_result::completed) result = table_definition(io, state);
   return result;
@@ -50,13 +51,13 @@ void write_banner(console& io) {
   io.out << '\n';
 }
 
-int run_passes(console& io, const pass_hooks& hooks, bool javaslat) {
+int run_passes(console& io, const pass_hooks& hooks, const pass_options& options) {
   for (;;) {
     write_banner(io);
-    pass_result result = run_pass(io, hooks, javaslat);
+    pass_result result = run_pass(io, hooks, options);
     if (result == pass_result::input_ended) return input_ended(io);
     write_separator(io);
-    if (javaslat) {
+    if (options.javaslat) {
       io.out.flush();
       return result == pass_result::completed ? 0 : 1;
     }

@@ -24,13 +24,21 @@ extern const char* const banner_text;
 // bright, on red background, and an empty line.
 void write_banner(console& io);
 
+// What the command line asks of the passes.
+struct pass_options {
+  // The tool answers every question after the folder itself (--javaslat).
+  bool javaslat = false;
+  // Names and values in double quotes are read without them (--idezojelek).
+  bool idezojelek = false;
+};
+
 // Runs passes until the user declines another one. Returns the program's
 // exit status: 1 when the input ends while a question waits (the again
 // question included), or when the user stops after a pass that failed
-// (" Hiba: "); 0 when the user stops otherwise. With `javaslat` the tool
+// (" Hiba: "); 0 when the user stops otherwise. With `options.javaslat` the tool
 // answers every question after the folder itself and runs one pass, with
 // no again question: 0 when the script was written, 1 otherwise.
-int run_passes(console& io, const pass_hooks& hooks, bool javaslat = false);
+int run_passes(console& io, const pass_hooks& hooks, const pass_options& options = {});
 
 }  // namespace vornal
 

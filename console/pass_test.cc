@@ -60,7 +60,7 @@ TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
   testing::write_file(dir / "tanulo.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
   testing::write_file(dir / "jegy.txt", "tanuloaz\tjegy\n1\t5\n1\t5\n2\t4\n");
   // Only the database name is read: nothing else is left to answer.
-  testing::dialogue_run run = run_dialogue("db\n", dir.path(), true);
+  testing::dialogue_run run = run_dialogue("db\n", dir.path(), {.javaslat = true});
   EXPECT_EQ(run.exit_code, 0);
   std::string text = testing::plain(run.output);
   // Each answer after its prompt, as if typed; jegy has no natural key.
@@ -84,7 +84,7 @@ TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
     EXPECT_NE(script.find(statement), std::string::npos) << statement;
   }
   // No folder, no script: exit code 1.
-  EXPECT_EQ(run_dialogue("db\n", "", true).exit_code, 1);
+  EXPECT_EQ(run_dialogue("db\n", "", {.javaslat = true}).exit_code, 1);
 }
 
 TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {

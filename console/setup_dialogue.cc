@@ -33,7 +33,7 @@ void give_key_answers(console& io, const conversion_state& state) {
     std::vector<std::string> key = {""};
     std::string err;
     // A file that cannot be read is reported at its conversion.
-    if (!answer || !analyse_table(state.hely, entry, &table, &err)) continue;
+    if (!answer || !analyse_table(state.hely, entry, &table, &err, state.idezojelek)) continue;
     fit_row_size(&table.tipus);
     if (table.records > 0 && propose_key(state.hely, table, &key, &err) && key.empty() &&
         keyless.size() < 99) {

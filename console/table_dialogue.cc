@@ -29,7 +29,7 @@ void write_summary(console& io, const converted_table& table, const std::string&
 pass_result convert_table(console& io, conversion_state& state, const std::string& entry) {
   std::string err;
   converted_table table;
-  if (!analyse_table(state.hely, entry, &table, &err)) return write_error(io, err);
+  if (!analyse_table(state.hely, entry, &table, &err, state.idezojelek)) return write_error(io, err);
   std::string upper = visible(upper_case(table.name));
 
   write_separator(io);
@@ -56,6 +56,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
     return write_error(io, err);
   }
   write_summary(io, table, upper);
+  for (const std::string& warning : quoted_name_warnings(table)) write_warning(io, warning);
   for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
     write_warning(io, warning);
   }

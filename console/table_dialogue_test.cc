@@ -13,7 +13,9 @@
 #include "script/inserts.h"
 #include "script/setup.h"
 #include "script/writer.h"
+#include "source/reader.h"
 #include "util/file.h"
+#include "util/parallel.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -202,6 +204,134 @@ TEST(TableDefinition, AnUnreadableTableEndsThePassAndKeepsTheEarlierScript) {
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(testing::folder_entries(dir.path()), entries);
   }
+}
+
+// Exam tables written with quotes around their names and values, as
+// exported from a database.
+const std::string quoted_teachers =
+    "\"id\"\t\"nev\"\r\n"
+    "\"AZS\"\t\"Angol Zsuzsanna\"\r\n"
+    "\"BZP\"\t\"Barna \"\"Zöld\"\" Piroska\"\r\n";
+
+TEST(TableDefinition, QuotedFieldNamesAreWarnedOfAndKeptWithoutTheOption) {
+  temp_dir dir;
+  write_file(dir / "tanar.txt", quoted_teachers);
+  write_file(dir / "terem.txt", "\"szam\"\tferohely\n\"101\"\t32\n");
+  testing::dialogue_run run = convert(dir, "0\ni\n0\n0\nn\nn\n");
+  EXPECT_EQ(run.output,
+            t::banner() + t::setup({"tanar.txt", "terem.txt"}, "") + t::table_start("TANAR") +
+                t::summary("TANAR", "\"id\",\"nev\"", {"VARCHAR(5)", "VARCHAR(24)"}) +
+                " Figyelem: a(z) `tanar` tábla minden mezőneve idézőjelek között áll: az "
+                "idézőjelek a mezőnevek és az idézőjeles értékek részei maradnak (a "
+                "--idezojelek kapcsolóval indítva a program elhagyja őket).\n" +
+                t::key_count_prompt({"\"id\""}) + t::table_start("TEREM") +
+                t::summary("TEREM", "\"szam\",ferohely", {"VARCHAR(5)", "INT(2)"}) +
+                t::key_count_prompt({"\"szam\""}) + t::relations_question() +
+                t::done(dir / "db.sql", 2, 3) + t::again_question());
+  EXPECT_NE(read_file(dir / "db.sql")
+                .find("INSERT INTO `tanar` (`\"id\"`,`\"nev\"`) VALUES\n"
+                      "(\"\\\"AZS\\\"\",\"\\\"Angol Zsuzsanna\\\"\"),\n"),
+            std::string::npos);
+}
+
+TEST(TableDefinition, TheQuoteOptionTakesQuotesOffNamesAndValues) {
+  temp_dir dir;
+  write_file(dir / "tanar.txt", quoted_teachers);
+  testing::dialogue_run run =
+      run_dialogue("db\n0\ni\n1\nn\nn\n", dir.path(), {.idezojelek = true});
+  EXPECT_EQ(run.output, t::banner() + t::setup({"tanar.txt"}, "") + t::table_start("TANAR") +
+                            t::summary("TANAR", "id,nev", {"VARCHAR(3)", "VARCHAR(20)"}) +
+                            t::key_count_prompt({"id"}) + t::automatic_key("id", "VARCHAR(3)") +
+                            t::relations_question() + t::done(dir / "db.sql", 1, 2) +
+                            t::again_question());
+  EXPECT_NE(read_file(dir / "db.sql")
+                .find("INSERT INTO `tanar` (`id`,`nev`) VALUES\n"
+                      "(\"AZS\",\"Angol Zsuzsanna\"),\n"
+                      "(\"BZP\",\"Barna \\\"Zöld\\\" Piroska\");\n"
+                      "ALTER TABLE `tanar`\n"
+                      "ADD PRIMARY KEY (`id`);\n"),
+            std::string::npos)
+      << read_file(dir / "db.sql");
+}
+
+// The exam sets that quote their names and values, read with the option:
+// the names arrive without quotes, and the relationships are typed as the
+// exam's text names them.
+TEST(TableDefinition, QuotedExamSetsReadWithTheOptionAsTheExamNamesThem) {
+  const std::string realdata = testing::realdata_folder();
+  if (!std::filesystem::is_directory(to_path(realdata))) {
+    GTEST_SKIP() << "skipped: no real exam data in " << realdata;
+  }
+  const struct {
+    const char* folder;
+    const char* answers;  // after the database name
+    std::vector<std::string> fields;  // one table's summary
+    std::vector<std::string> statements;
+  } cases[] = {
+      {"2024okt_kozep_erettsegi",
+       "0\ni\n1\n1\n1\ni\nvizsgak\ntanarid\ntanar\nid\ni\n"
+       "vizsgak\nvizsgazoid\nvizsgazo\nid\nn\nn\n",
+       {"TANAR", "id,nev"},
+       {"INSERT INTO `tanar` (`id`,`nev`) VALUES\n(\"AZS\",\"Angol Zsuzsanna\"),",
+        "ADD CONSTRAINT `tanarid` FOREIGN KEY (`tanarid`) REFERENCES `tanar` (`id`);",
+        "ADD CONSTRAINT `vizsgazoid` FOREIGN KEY (`vizsgazoid`) REFERENCES `vizsgazo` (`id`);"}},
+      {"2009maj_kozep_utazas",
+       "0\ni\n1\n1\n0\ni\nszalloda\nhelyseg_az\nhelyseg\naz\ni\n"
+       "tavasz\nszalloda_az\nszalloda\naz\nn\nn\n",
+       {"SZALLODA", "az,nev,besorolas,helyseg_az,tengerpart_tav,repter_tav,felpanzio"},
+       {"(\"BS\",\"Baron Resort\",5,3,0,15,1),",
+        "ADD CONSTRAINT `helyseg_az` FOREIGN KEY (`helyseg_az`) REFERENCES `helyseg` (`az`);",
+        "ADD CONSTRAINT `szalloda_az` FOREIGN KEY (`szalloda_az`) REFERENCES `szalloda` (`az`);"}},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    // The exam's files are read in place, from a folder of copies that
+    // takes the script.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(to_path(realdata + "/" + c.folder))) {
+      std::filesystem::copy_file(entry.path(), to_path(dir.path()) / entry.path().filename());
+    }
+    testing::dialogue_run run =
+        run_dialogue(std::string("db\n") + c.answers, dir.path(), {.idezojelek = true});
+    EXPECT_EQ(run.exit_code, 0) << c.folder;
+    std::string text = testing::plain(run.output);
+    EXPECT_NE(text.find(" " + c.fields[0] + " adatmezői..: " + c.fields[1] + "\n"),
+              std::string::npos)
+        << c.folder << "\n" << text;
+    EXPECT_EQ(text.find("Figyelem"), std::string::npos) << c.folder << "\n" << text;
+    EXPECT_EQ(text.find("Ilyen"), std::string::npos) << c.folder << "\n" << text;
+    std::string script = read_file(dir / "db.sql");
+    EXPECT_EQ(script.find("`\""), std::string::npos) << c.folder;
+    for (const std::string& statement : c.statements) {
+      EXPECT_NE(script.find(statement), std::string::npos) << c.folder << ": " << statement;
+    }
+  }
+}
+
+// Reading in parts on several threads takes the quotes off as one thread
+// does.
+TEST(TableDefinition, TheQuoteOptionReadsTheSameOnThreads) {
+  temp_dir dir;
+  std::string text = "\"az\"\t\"megjegyzes\"\n";
+  for (int i = 0; i < 400; ++i) {
+    text += "\"" + std::to_string(i) + "\"\t\"" + std::string(i % 7, 'x') + "\"\"" +
+            std::to_string(i) + "\"\"\"\n";
+  }
+  write_file(dir / "adat.txt", text);
+  std::string scripts[2], transcripts[2];
+  for (int threads : {1, 3}) {
+    set_thread_count(threads);
+    set_part_size(threads == 1 ? 0 : 61);
+    testing::dialogue_run run =
+        run_dialogue("db\n0\ni\n1\nn\nn\n", dir.path(), {.idezojelek = true});
+    set_thread_count(0);
+    set_part_size(0);
+    scripts[threads > 1] = testing::read_bytes(dir / "db.sql");
+    transcripts[threads > 1] = run.output;
+  }
+  EXPECT_NE(scripts[0].find("(398,\"xxxxxx\\\"398\\\"\"),"), std::string::npos);
+  EXPECT_TRUE(scripts[1] == scripts[0]);
+  EXPECT_EQ(transcripts[1], transcripts[0]);
 }
 
 // Answers given a line at a time, with an edit made while the program waits

@@ -108,7 +108,8 @@ class record_reader : public table_visitor {
 bool read_records(const std::string& hely, const converted_table& table,
                   const record_reader::callback& visit, std::string* err) {
   record_reader reader(visit);
-  return visit_source_table(hely + table.file, table.encoding, reader, err, &table.fingerprint);
+  return visit_source_table(hely + table.file, table.encoding, reader, err, &table.fingerprint,
+                            table.unquoted);
 }
 
 // Appends one field's part to a key of several fields: preceded by its

@@ -55,6 +55,8 @@ struct data_set {
   std::vector<std::string> warnings = {};
   // Options of the client that imports the script (a session's mode).
   std::vector<std::string> import_options = {};
+  // Run with --idezojelek: names and values in quotes are read without them.
+  bool idezojelek = false;
 };
 
 // The lines of the console output that begin with " Figyelem: ".
@@ -246,9 +248,22 @@ std::string trim_plainly(const std::string& line) {
   return line.substr(from, to - from);
 }
 
+// The value without its quotes, where it is written in them ("" inside
+// is one quote).
+std::string without_quotes(const std::string& value) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+  std::string text;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    text += value[i];
+    if (value[i] == '"' && value[i + 1] == '"' && i + 2 < value.size()) ++i;
+  }
+  return text;
+}
+
 // Lines end at LF, CR LF or a lone CR; the first line names the fields;
-// lines of nothing but white space and tabs are not records.
-plain_table read_plainly(const std::string& path) {
+// lines of nothing but white space and tabs are not records. With
+// `unquote`, names and values lose the quotes they are written in.
+plain_table read_plainly(const std::string& path, bool unquote) {
   std::string text = decode_plainly(testing::read_file(path));
   std::vector<std::string> lines;
   std::string line;
@@ -262,12 +277,13 @@ plain_table read_plainly(const std::string& path) {
     }
   }
   if (!line.empty()) lines.push_back(line);
-  auto split = [](const std::string& trimmed) {
+  auto split = [unquote](const std::string& trimmed) {
     std::vector<std::string> values;
     size_t start = 0;
     for (;;) {
       size_t tab = trimmed.find('\t', start);
-      values.push_back(trimmed.substr(start, tab - start));
+      std::string value = trimmed.substr(start, tab - start);
+      values.push_back(unquote ? without_quotes(value) : value);
       if (tab == std::string::npos) return values;
       start = tab + 1;
     }
@@ -307,7 +323,7 @@ void round_trip(const data_set& set) {
   std::map<std::string, plain_table> sources;
   std::string answers = database + "\n" + dir.path() + "\n0\ni\n";
   for (const std::string& file : files) {
-    sources[file] = read_plainly(dir / file);
+    sources[file] = read_plainly(dir / file, set.idezojelek);
     answers += first_field_is_key(sources[file]) ? "1\n" : "0\n";
   }
   if (set.relations.empty()) {
@@ -321,7 +337,9 @@ void round_trip(const data_set& set) {
     }
   }
   answers += "n\n";
-  process_result run = testing::run_vornal(answers);
+  process_result run = testing::run_vornal(
+      answers, "", set.idezojelek ? std::vector<std::string>{"--idezojelek"}
+                                  : std::vector<std::string>{});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(warning_lines(run.output), set.warnings) << testing::plain(run.output);
 
@@ -395,11 +413,26 @@ class RoundTrip : public ::testing::Test {
   }
 };
 
-// The real exam tables: in VORNAL_REALDATA, or in ../shared/realdata beside
-// the project. A clone of the project alone has none.
-std::string realdata_folder() {
-  const char* folder = std::getenv("VORNAL_REALDATA");
-  return folder != nullptr && *folder != '\0' ? folder : VORNAL_REALDATA_DIR;
+using testing::realdata_folder;
+
+// The exam sets whose tables quote their field names and values, and those
+// tables; without --idezojelek each is warned of.
+const std::map<std::string, std::vector<std::string>> quoted_tables = {
+    {"2009maj_kozep_utazas", {"helyseg", "szalloda"}},
+    {"2024okt_kozep_erettsegi", {"tanar", "vizsgak", "vizsgazo"}},
+};
+
+std::vector<std::string> quote_warnings(const std::string& folder) {
+  std::vector<std::string> warnings;
+  auto it = quoted_tables.find(folder);
+  if (it == quoted_tables.end()) return warnings;
+  for (const std::string& table : it->second) {
+    warnings.push_back(" Figyelem: a(z) `" + table +
+                       "` tábla minden mezőneve idézőjelek között áll: az idézőjelek a "
+                       "mezőnevek és az idézőjeles értékek részei maradnak (a --idezojelek "
+                       "kapcsolóval indítva a program elhagyja őket).");
+  }
+  return warnings;
 }
 
 TEST_F(RoundTrip, RealExamTables) {
@@ -444,11 +477,27 @@ TEST_F(RoundTrip, RealExamTables) {
   }
   std::sort(folders.begin(), folders.end());
   ASSERT_FALSE(folders.empty()) << "no data sets in " << realdata;
+  // The quoted sets once more, read with --idezojelek: the relationships
+  // as the exam names them, one that links only without the quotes.
+  const std::map<std::string, std::vector<relation>> unquoted_relations = {
+      {"2009maj_kozep_utazas",
+       {{"szalloda", "helyseg_az", "helyseg", "az"},
+        {"tavasz", "szalloda_az", "szalloda", "az"}}},
+      {"2024okt_kozep_erettsegi",
+       {{"vizsgak", "vizsgazoid", "vizsgazo", "id"}, {"vizsgak", "tanarid", "tanar", "id"}}},
+  };
   for (const std::string& folder : folders) {
     // Each data set twice: plain tables, then with its relationships.
-    round_trip({folder, realdata + "/" + folder, {}});
+    std::vector<std::string> warnings = quote_warnings(folder);
+    round_trip({folder, realdata + "/" + folder, {}, warnings});
     auto it = relations.find(folder);
-    if (it != relations.end()) round_trip({folder + "_fk", realdata + "/" + folder, it->second});
+    if (it != relations.end()) {
+      round_trip({folder + "_fk", realdata + "/" + folder, it->second, warnings});
+    }
+    it = unquoted_relations.find(folder);
+    if (it != unquoted_relations.end()) {
+      round_trip({folder + "_q", realdata + "/" + folder, it->second, {}, {}, true});
+    }
   }
 }
 
@@ -467,7 +516,7 @@ void import_proposals(const std::string& name, const std::string& folder, bool j
       testing::run_vornal(answers, "", javaslat ? std::vector<std::string>{"--javaslat"}
                                                 : std::vector<std::string>{});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
+  EXPECT_EQ(warning_lines(run.output), quote_warnings(name)) << testing::plain(run.output);
   std::string script = testing::read_file(dir / (database + ".sql"));
   ASSERT_FALSE(script.empty());
   mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
@@ -1222,7 +1271,7 @@ std::string differential_case(const diff_case& c, const std::string& database,
     std::map<std::string, plain_table> sources;
     for (const auto& entry : c.files) {
       std::string table = table_name_of(entry.first);
-      sources[table] = read_plainly(dir / entry.first);
+      sources[table] = read_plainly(dir / entry.first, false);
       std::string select = "SELECT 'r', " + sql_text(table);
       for (const std::string& field : sources[table].mezok) {
         select += ", IFNULL(CONCAT('=', " + quote_identifier(field) + "), 'NULL')";

@@ -24,6 +24,9 @@ struct conversion_state {
   // The tool answers every question after the folder itself, with its
   // proposals (vornal --javaslat).
   bool javaslat = false;
+  // Names and values in double quotes are read without them (vornal
+  // --idezojelek).
+  bool idezojelek = false;
   std::vector<converted_table> tables;  // the converted tables, in order
   std::set<std::string> constraint_names;  // used in this script
   // The relationships written, as "table.field>table.field" of positions.

@@ -99,14 +99,17 @@ std::string table_name_of(const std::string& file_name) {
 }
 
 bool analyse_table(const std::string& hely, const std::string& file,
-                   converted_table* table, std::string* err) {
+                   converted_table* table, std::string* err, bool unquote) {
   table_analysis analysis;
   std::string encoding;
   std::string overridden;
-  if (!read_detected_table(hely + file, &encoding, analysis, default_reading(), err,
-                           &overridden, &table->fingerprint)) {
+  reading_options reading = default_reading();
+  reading.unquote = unquote;
+  if (!read_detected_table(hely + file, &encoding, analysis, reading, err, &overridden,
+                           &table->fingerprint)) {
     return false;
   }
+  table->unquoted = unquote;
   table->overridden_encoding = overridden;
   table->file = file;
   table->name = table_name_of(file);
@@ -188,7 +191,9 @@ bool write_table_block(script_file& fki, const std::string& hely,
   insert_writer rows(fki, table.tipus, insert_line(table.name, table.mezok),
                      table.generated_key);
   if (table.records > 0) {
-    if (!visit_table_parts(hely + table.file, table.encoding, rows, default_reading(), err,
+    reading_options reading = default_reading();
+    reading.unquote = table.unquoted;
+    if (!visit_table_parts(hely + table.file, table.encoding, rows, reading, err,
                            &table.fingerprint)) {
       return false;
     }
@@ -277,6 +282,20 @@ std::vector<std::string> zero_date_warnings(const converted_table& table) {
                        "NO_ZERO_IN_DATE) nem.");
   }
   return warnings;
+}
+
+std::vector<std::string> quoted_name_warnings(const converted_table& table) {
+  // The source's own names: a generated key comes from the user.
+  size_t first = table.generated_key ? 1 : 0;
+  if (table.unquoted || table.mezok.size() <= first) return {};
+  for (size_t i = first; i < table.mezok.size(); ++i) {
+    const std::string& name = table.mezok[i];
+    if (name.size() < 2 || name.front() != '"' || name.back() != '"') return {};
+  }
+  return {"a(z) " + quote_identifier(table.name) +
+          " tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és az "
+          "idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
+          "elhagyja őket)."};
 }
 
 std::vector<std::string> overlong_warnings(const converted_table& table) {

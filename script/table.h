@@ -22,6 +22,9 @@ struct converted_table {
   std::string file;                // the source file's name, e.g. "tanulo.txt"
   std::string name;                // the table's name in the script
   std::string encoding;            // the encoding the file was read in
+  // Names and values in double quotes are read without them (vornal
+  // --idezojelek), in every reading of the pass.
+  bool unquoted = false;
   // What the analysis read of the file: every later reading of the pass
   // must read the same bytes.
   file_fingerprint fingerprint;
@@ -67,11 +70,12 @@ inline constexpr size_t longest_name = 64;
 std::string table_name_of(const std::string& file_name);
 
 // Reads the source file `hely` + `file`, detecting its encoding, and fills
-// `*table` with its name, fields, types, counts and fingerprint. False with
-// the message of the reader when the file cannot be read or decoded, is not
-// text, or changed between the readings.
+// `*table` with its name, fields, types, counts and fingerprint; with
+// `unquote`, names and values in double quotes lose them (see
+// unquote_value). False with the message of the reader when the file
+// cannot be read or decoded, is not text, or changed between the readings.
 bool analyse_table(const std::string& hely, const std::string& file,
-                   converted_table* table, std::string* err);
+                   converted_table* table, std::string* err, bool unquote = false);
 
 // Puts a generated key field named `nev` in front of the others: INT(d),
 // where d is the number of digits of the record count plus one (9 records
@@ -132,6 +136,11 @@ std::vector<std::string> zero_date_warnings(const converted_table& table);
 
 // The warning of a file read in another encoding than the detector named.
 std::vector<std::string> encoding_warnings(const converted_table& table);
+
+// The warning of a table whose field names are all in double quotes, read
+// with their quotes: they stay part of the names, and of the values in
+// quotes. --idezojelek takes them off.
+std::vector<std::string> quoted_name_warnings(const converted_table& table);
 
 // The warning of records whose extra values are left out, if there are any.
 std::vector<std::string> overlong_warnings(const converted_table& table);

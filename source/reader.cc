@@ -76,6 +76,18 @@ bool is_blank_line(std::string_view line) {
   return true;
 }
 
+std::string_view unquote_value(std::string_view value, std::string* storage) {
+  if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
+  std::string_view inner = value.substr(1, value.size() - 2);
+  size_t doubled = inner.find("\"\"");
+  if (doubled == std::string_view::npos) return inner;
+  storage->assign(inner.substr(0, doubled));
+  for (size_t i = doubled; i < inner.size(); ++i) {
+    *storage += inner[i];
+    if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+  }
+  return *storage;
+}
 
 namespace {
 
@@ -111,20 +123,30 @@ bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
   return !trimmed.empty() && !is_blank_line(trimmed);
 }
 
+// Takes the quotes off the values of a record (unquote_value); `*storage`
+// holds the values whose doubled quotes were halved, until the next record.
+void unquote_values(std::vector<std::string_view>& values, std::vector<std::string>* storage) {
+  if (storage->size() < values.size()) storage->resize(values.size());
+  for (size_t i = 0; i < values.size(); ++i) values[i] = unquote_value(values[i], &(*storage)[i]);
+}
+
 // One part of the file and what reading its lines found. Slots are worked
 // on by different threads at once: each has cache lines of its own.
 struct alignas(64) part_slot : line_visitor {
   text_part text;
   table_visitor* visitor = nullptr;
   const std::vector<std::string_view>* header = nullptr;
+  bool unquote = false;
   part_scan found;
   std::vector<std::string_view> fields;
+  std::vector<std::string> unquoted;
 
   // A record of the part; the header, the file's first line, is skipped.
   bool line(std::string_view line, std::vector<std::string_view>& values,
             size_t number) override {
     if (text.first && number == 1) return true;
     if (!trim_fields(line, &values)) return true;
+    if (unquote) unquote_values(values, &unquoted);
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);
     return true;
@@ -178,6 +200,8 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       part_scan scan = scan_part(slot.text, check_utf8, first, &slot.fields);
       empty_start = scan.lines == 0 && !scan.bad_bytes;
       if (scan.lines == 1) {
+        std::vector<std::string> halved;
+        if (options.unquote) unquote_values(first.values, &halved);
         names.assign(first.values.begin(), first.values.end());
         header.assign(names.begin(), names.end());
         have_header = true;
@@ -186,6 +210,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     }
     slot.visitor = &visitor.part_visitor(index);
     slot.header = &header;
+    slot.unquote = options.unquote;
     return true;
   };
   steps.work = [&](size_t index) {
@@ -278,10 +303,10 @@ class one_thread_parts : public parted_visitor {
 
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err,
-                        const file_fingerprint* expected) {
+                        const file_fingerprint* expected, bool unquote) {
   one_thread_parts parts(visitor);
-  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size}, err,
-                           expected);
+  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size, unquote},
+                           err, expected);
 }
 
 namespace {

@@ -3,8 +3,9 @@
 // The first line names the fields, every further line is one record. Lines
 // end with LF, CR LF or a lone CR. A line is trimmed of white space at both
 // ends, except tabs: a tab at either end separates an empty first or last
-// value. A line of nothing but white space is not a record. Values are never
-// unquoted.
+// value. A line of nothing but white space is not a record. Values keep
+// their quotes, unless the reading is asked to take them off
+// (reading_options::unquote).
 //
 // Errors follow one convention: a function that can fail returns false and
 // fills `*err` with a message that names the file (and the line, where there
@@ -75,7 +76,15 @@ inline constexpr size_t default_part_size = 1 << 17;
 struct reading_options {
   size_t threads = 1;
   size_t part_size = default_part_size;
+  // Field names and values in double quotes lose them (see unquote_value).
+  bool unquote = false;
 };
+
+// A value written in double quotes, without them: a value of at least two
+// characters that starts and ends with `"` loses those two, and each `""`
+// inside becomes `"`. Any other value is given as it is. The result views
+// `value`, or `*storage` where a doubled quote was halved.
+std::string_view unquote_value(std::string_view value, std::string* storage);
 
 // thread_count() threads (util/parallel), and parts of `default_part_size`
 // unless `set_part_size` said otherwise.
@@ -98,7 +107,7 @@ struct part_reading {
 // (`changed_file_message`), found at the latest at the end of the file.
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err,
-                        const file_fingerprint* expected = nullptr);
+                        const file_fingerprint* expected = nullptr, bool unquote = false);
 
 // The same in parts, on `options.threads` threads; `*seen` (when given) is
 // set to the fingerprint of what was read.

@@ -127,6 +127,57 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
   }
 }
 
+TEST(UnquoteValue, OnlyAValueInQuotesLosesThemAndDoubledQuotesAreHalved) {
+  const struct {
+    std::string value, unquoted;
+  } cases[] = {
+      {"\"id\"", "id"},
+      {"\"Barna Zöld Piroska\"", "Barna Zöld Piroska"},
+      {"\"\"", ""},
+      {"\"\"\"\"", "\""},
+      {"\"a\"\"b\"", "a\"b"},
+      {"\"\"\"a\"\"\"", "\"a\""},
+      {"\"a\"b\"", "a\"b"},
+      {"\" x \"", " x "},
+      {"\"", "\""},
+      {"\"a", "\"a"},
+      {"a\"", "a\""},
+      {"a\"\"b", "a\"\"b"},
+      {"12", "12"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string storage;
+    EXPECT_EQ(unquote_value(c.value, &storage), c.unquoted) << c.value;
+  }
+}
+
+TEST(ReadSourceTable, AnUnquotingReadingTakesTheQuotesOffNamesAndValues) {
+  temp_dir dir;
+  write_file(dir / "t.txt",
+             "\"id\"\t\"nev\"\tpont\r\n"
+             "1\t\"Kiss \"\"Öcsi\"\" Ádám\"\t\"\"\r\n"
+             "\"2\"\t\"Nagy\" Éva\t\"12\"\r\n"
+             "3\r\n");
+  struct collector : table_visitor {
+    source_table table;
+    void header(const std::vector<std::string_view>& mezok) override {
+      table.mezok.assign(mezok.begin(), mezok.end());
+    }
+    void record(const std::vector<std::string_view>& values, size_t) override {
+      table.adatok.emplace_back(values.begin(), values.end());
+    }
+  } unquoted, kept;
+  std::string err;
+  ASSERT_TRUE(visit_source_table(dir / "t.txt", "UTF-8", unquoted, &err, nullptr, true)) << err;
+  EXPECT_EQ(unquoted.table.mezok, (std::vector<std::string>{"id", "nev", "pont"}));
+  EXPECT_EQ(unquoted.table.adatok, (records{{"1", "Kiss \"Öcsi\" Ádám", ""},
+                                            {"2", "\"Nagy\" Éva", "12"},
+                                            {"3", "\"\"", "\"\""}}));
+  ASSERT_TRUE(visit_source_table(dir / "t.txt", "UTF-8", kept, &err)) << err;
+  EXPECT_EQ(kept.table.mezok, (std::vector<std::string>{"\"id\"", "\"nev\"", "pont"}));
+}
+
 TEST(ReadSourceTable, ErrorsNameTheFileTheLineAndTheReason) {
   temp_dir dir;
   std::string err;

@@ -281,7 +281,7 @@ process_result run_process(const std::vector<std::string>& args,
 #endif
 
 dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
-                          bool javaslat) {
+                          const pass_options& options) {
   scripted_console c(answers);
   dialogue_run run;
   pass_hooks hooks;
@@ -292,9 +292,14 @@ dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
     return choice;
   };
   hooks.clear_screen = [&] { ++run.clears; };
-  run.exit_code = run_passes(c.io, hooks, javaslat);
+  run.exit_code = run_passes(c.io, hooks, options);
   run.output = c.out.str();
   return run;
+}
+
+std::string realdata_folder() {
+  const char* folder = std::getenv("VORNAL_REALDATA");
+  return folder != nullptr && *folder != '\0' ? folder : VORNAL_REALDATA_DIR;
 }
 
 process_result run_vornal(const std::string& answers, const std::string& working_dir,

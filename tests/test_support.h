@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/pass.h"
 
 namespace vornal::testing {
 
@@ -69,9 +70,14 @@ struct dialogue_run {
 };
 
 // Runs passes in-process with scripted answers; the folder dialog "chooses"
-// `folder` (empty: it is closed without a choice); `javaslat` as the option.
+// `folder` (empty: it is closed without a choice); `options` as the command
+// line's.
 dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
-                          bool javaslat = false);
+                          const pass_options& options = {});
+
+// The real exam tables: VORNAL_REALDATA, or ../shared/realdata beside the
+// project. A clone of the project alone has none.
+std::string realdata_folder();
 
 // What a finished child process left.
 struct process_result {
