@@ -104,6 +104,26 @@ TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {
             (std::vector<std::string>{"adat.txt", "iskola.sql"}));
 }
 
+// A database named x.txt: a later pass of another name finds its script
+// x.txt.sql among the sources, and says what it is.
+TEST(PassDriver, AnEarlierScriptAmongTheSourcesIsWarned) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "adat.txt", "a\n1\n");
+  testing::dialogue_run run = run_dialogue(
+      "x.txt\n0\ni\n0\nn\ni\niskola\n0\ni\n0\n0\nn\nn\n", dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  std::string text = testing::plain(run.output);
+  const std::string warning =
+      " Figyelem: a(z) x.txt.sql a program egy korábbi szkriptje, nem tábla: ha nem akarja "
+      "táblaként konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye másik "
+      "mappába.\n";
+  const std::string sources = " Források: adat.txt x.txt.sql \n";
+  size_t second = text.find(sources + warning);
+  EXPECT_NE(second, std::string::npos) << text;
+  EXPECT_EQ(text.find(warning), second + sources.size()) << "once, in the second pass";
+  EXPECT_TRUE(testing::file_exists(dir / "iskola.sql"));
+}
+
 TEST(PassDriver, EndOfInputAtAPromptAbandonsThePass) {
   testing::dialogue_run run = run_dialogue("", "");
   EXPECT_EQ(run.output, banner + "\x1b[K Adatbázis neve: \n A bemenet véget ért...\n");

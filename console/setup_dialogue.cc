@@ -93,6 +93,9 @@ pass_result database_definition(console& io, const folder_chooser& choose,
   }
   io.out << '\n';
   for (const std::string& warning : other_case_warnings(other_case)) write_warning(io, warning);
+  for (const std::string& warning : own_script_warnings(state->hely, state->tablak)) {
+    write_warning(io, warning);
+  }
   write_separator(io);
   if (state->javaslat) give_key_answers(io, *state);
 

@@ -66,6 +66,33 @@ bool list_sources(const std::string& folder,
   return true;
 }
 
+bool is_own_script(const std::string& path) {
+  const std::string first = "SET NAMES utf8mb4;";
+  const std::string second = session_mode_statement();
+  std::FILE* file = open_file(path, "rb");
+  if (file == nullptr) return false;
+  std::string start(first.size() + 2 + second.size(), '\0');
+  start.resize(std::fread(start.data(), 1, start.size(), file));
+  std::fclose(file);
+  for (const char* line_end : {"\n", "\r\n"}) {
+    if (start.starts_with(first + line_end + second)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> own_script_warnings(const std::string& hely,
+                                             const std::vector<std::string>& tablak) {
+  std::vector<std::string> warnings;
+  for (const std::string& name : tablak) {
+    if (!is_own_script(hely + name)) continue;
+    warnings.push_back("a(z) " + name +
+                       " a program egy korábbi szkriptje, nem tábla: ha nem akarja táblaként "
+                       "konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye "
+                       "másik mappába.");
+  }
+  return warnings;
+}
+
 std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case) {
   if (other_case.empty()) return {};
   std::string names;

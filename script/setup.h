@@ -56,6 +56,15 @@ bool list_sources(const std::string& folder,
 // there are any.
 std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case);
 
+// Whether the file begins as a script this tool writes (its character set,
+// then its session's mode, with either line end): a script of an earlier
+// pass, which a database name holding ".txt" makes a source.
+bool is_own_script(const std::string& path);
+
+// One warning per source in `hely` that is a script of this tool.
+std::vector<std::string> own_script_warnings(const std::string& hely,
+                                             const std::vector<std::string>& tablak);
+
 // The warning of a database name that is one of the server's own schemas
 // (information_schema, mysql, performance_schema, sys; letter case aside,
 // as Windows compares them), if it is one.

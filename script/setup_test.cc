@@ -121,5 +121,33 @@ TEST(DatabaseHeader, CharacterSetModeThenTheQuotedDatabase) {
             "CREATE DATABASE `a``b`;\nUSE `a``b`;\nCOMMIT;\n");
 }
 
+// A script of an earlier pass is told by its first lines, with the line
+// ends of either platform; a table that only mentions them is a table.
+TEST(OwnScript, AnEarlierScriptIsToldByItsFirstLinesAndWarned) {
+  temp_dir dir;
+  script_file fki;
+  std::string err;
+  ASSERT_TRUE(fki.open(dir.path() + "/", "x.txt", &err)) << err;
+  write_database_header(fki, "x.txt");
+  ASSERT_TRUE(fki.close(&err)) << err;
+  const std::string header = "SET NAMES utf8mb4;\r\n" + session_mode_statement() + "\r\n";
+  write_file(dir / "windows.txt.sql", header + "CREATE DATABASE `windows.txt`;\r\n");
+  write_file(dir / "adat.txt", "a\n1\n");
+  write_file(dir / "utasitas.txt", "sor\nSET NAMES utf8mb4;\n");
+  write_file(dir / "rovid.txt", "SET NAMES utf8mb4;\n");
+  write_file(dir / "ures.txt", "");
+  for (const char* name : {"x.txt.sql", "windows.txt.sql"}) {
+    EXPECT_TRUE(is_own_script(dir / name)) << name;
+  }
+  for (const char* name : {"adat.txt", "utasitas.txt", "rovid.txt", "ures.txt", "nincs.txt"}) {
+    EXPECT_FALSE(is_own_script(dir / name)) << name;
+  }
+  EXPECT_EQ(own_script_warnings(dir.path() + "/", {"adat.txt", "rovid.txt", "x.txt.sql"}),
+            std::vector<std::string>{
+                "a(z) x.txt.sql a program egy korábbi szkriptje, nem tábla: ha nem akarja "
+                "táblaként konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye "
+                "másik mappába."});
+}
+
 }  // namespace
 }  // namespace vornal
