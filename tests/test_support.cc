@@ -1,6 +1,7 @@
 #include "tests/test_support.h"
 
 #include "console/pass.h"
+#include "console/platform.h"
 #include "util/file.h"
 
 #ifndef _WIN32
@@ -393,7 +394,11 @@ std::string relations_question(const std::vector<std::string>& proposals) {
 }
 
 std::string done(const std::string& script, size_t tables, size_t records) {
-  return "\x1b[32m A szkript elkészült: " + script + " (" + std::to_string(tables) +
+  // The program names the script with the system's separator; a test
+  // joins a folder and a name with "/".
+  std::string shown = script;
+  std::replace(shown.begin(), shown.end(), '/', platform_separator);
+  return "\x1b[32m A szkript elkészült: " + shown + " (" + std::to_string(tables) +
          " tábla, " + std::to_string(records) + " rekord)\x1b[0m\n";
 }
 
