@@ -1,12 +1,9 @@
 #include "console/setup_dialogue.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "script/setup.h"
+#include "tests/fake_disk.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -139,18 +136,15 @@ TEST(DatabaseDefinition, NoFolderChosenEndsThePassWithoutAScript) {
 }
 
 TEST(DatabaseDefinition, UnwritableFolderIsReportedWithItsPath) {
-#ifdef _WIN32
-  GTEST_SKIP() << "read-only folders: POSIX only";
-#else
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   temp_dir dir;
-  chmod(dir.path().c_str(), 0555);
+  testing::fake_disk disk;
+  disk.create_error = std::make_error_code(std::errc::permission_denied);
   scripted_console c("db\n");
-  conversion_state state;
+  conversion_state state(disk);
   EXPECT_EQ(database_definition(c.io, choosing(dir.path()), &state), pass_result::failed);
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + " Hiba: " +
-                             dir.path() + "/db.sql nem hozható létre (nincs hozzá jogosultság)\n");
-#endif
+                             dir.path() + platform_separator +
+                             "db.sql nem hozható létre (nincs hozzá jogosultság)\n");
 }
 
 }  // namespace

@@ -4,26 +4,29 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/disk.h"
 #include "util/file.h"
 #include "util/reason.h"
 #include "util/text.h"
 
 namespace vornal {
 
-bool valid_database_name(const std::string& name) {
-  if (name.empty() || name.back() == ' ' || beyond_bmp(name)) return false;
-  if (name.find_first_of("/\\") != std::string::npos) return false;
-#ifdef _WIN32
-  // Characters and device names a Windows file name cannot have: the
-  // script is named after the database.
-  if (name.find_first_of("<>:\"|?*") != std::string::npos) return false;
-  std::string device = upper_ascii(name.substr(0, name.find('.')));
+bool windows_file_name(const std::string& stem) {
+  if (stem.find_first_of("<>:\"|?*") != std::string::npos) return false;
+  std::string device = upper_ascii(stem.substr(0, stem.find('.')));
   for (const char* reserved : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
                                "COM5", "COM6", "COM7", "COM8", "COM9", "LPT1", "LPT2",
                                "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"}) {
     if (device == reserved) return false;
   }
-#endif
+  return true;
+}
+
+bool valid_database_name(const std::string& name) {
+  if (name.empty() || name.back() == ' ' || beyond_bmp(name)) return false;
+  if (name.find_first_of("/\\") != std::string::npos) return false;
+  // The script is named after the database.
+  if (platform_windows_file_names && !windows_file_name(name)) return false;
   // Controls (C0, DEL, C1) and bytes that are not UTF-8 are shown apart.
   return visible(name) == name && code_point_count(name) <= longest_name;
 }

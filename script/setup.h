@@ -15,6 +15,10 @@ namespace vornal {
 
 // The state of one pass.
 struct conversion_state {
+  conversion_state() = default;
+  // A pass whose script is written on `files` (a test's disk).
+  explicit conversion_state(disk& files) : fki(files) {}
+
   std::string hely;                  // the source folder, ending in a separator
   script_file fki;                   // the script, open until the pass ends
   std::vector<std::string> tablak;   // source file names, sorted
@@ -33,10 +37,16 @@ struct conversion_state {
   std::set<std::string> relationships;
 };
 
+// Whether Windows takes `stem` before a file name's ".sql": none of the
+// characters <>:"|?* and not a device name (CON, PRN, AUX, NUL, COM1 to
+// COM9, LPT1 to LPT9, in any letter case, alone or before a dot).
+bool windows_file_name(const std::string& stem);
+
 // Whether the answer is accepted as a database name: valid UTF-8, not
 // empty, no "/" or "\", no control character (a NUL would cut the script's
 // path short), no character beyond the Basic Multilingual Plane (MariaDB's
-// names hold none), no trailing space, at most 64 characters.
+// names hold none), no trailing space, at most 64 characters; and where
+// file names follow Windows' rules, one Windows takes (`windows_file_name`).
 bool valid_database_name(const std::string& name);
 
 // The last part of a path, after its last "/" or "\".

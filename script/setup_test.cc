@@ -26,6 +26,18 @@ TEST(DatabaseName, RejectsNamesThatLeaveTheFolderOrThatMariaDBRefuses) {
   }
 }
 
+TEST(DatabaseName, WindowsFileNamesHaveNoDeviceNamesAndNoReservedCharacters) {
+  for (const char* name : {"iskola", "con2", "CONSOLE", "lpt10", "com0", "nulla", "a.con",
+                           "Érettségi 2024", "com1x.b"}) {
+    EXPECT_TRUE(windows_file_name(name)) << name;
+  }
+  for (const char* name : {"CON", "con", "Prn", "aux", "NUL", "com1", "COM9", "lpt1", "LPT9",
+                           "nul.tar", "con.", "a<b", "a>b", "c:", "\"idézet\"", "a|b",
+                           "mi?", "*"}) {
+    EXPECT_FALSE(windows_file_name(name)) << name;
+  }
+}
+
 TEST(Sources, RegularTxtFilesSortedByName) {
   temp_dir dir;
   for (const char* name : {"b.txt", "a.txt.bak", "C.txt", "adat.TXT", "Á.txt",

@@ -1,111 +1,15 @@
 #include "script/writer.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <csignal>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <cwchar>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include "util/file.h"
 #include "util/reason.h"
 
 namespace vornal {
-
-namespace {
-
-#ifndef _WIN32
-// The temporary file of the script being written, removed when the program
-// is interrupted (Ctrl+C, a closed terminal) so that nothing half-written
-// stays behind. A fixed buffer: the signal handler may touch nothing else.
-char interrupted_file[4096];
-
-void remove_on_signal(int signal_number) {
-  if (interrupted_file[0] != '\0') unlink(interrupted_file);
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-void watch_temporary_file(const std::string& path) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    // Ctrl+C, Ctrl+\, a closed terminal, kill, and an output pipe whose
-    // reader has gone.
-    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
-      std::signal(signal_number, remove_on_signal);
-    }
-  }
-  interrupted_file[0] = '\0';
-  if (path.size() < sizeof interrupted_file) {
-    std::memcpy(interrupted_file, path.c_str(), path.size() + 1);
-  }
-}
-#else
-// The same on Windows: Ctrl+C, Ctrl+Break and a closed console window reach
-// a console control handler.
-wchar_t interrupted_file[4096];
-
-BOOL WINAPI remove_on_control(DWORD) {
-  if (interrupted_file[0] != L'\0') DeleteFileW(interrupted_file);
-  return FALSE;  // and the default handler ends the program
-}
-
-void watch_temporary_file(const std::string& path) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    SetConsoleCtrlHandler(remove_on_control, TRUE);
-  }
-  interrupted_file[0] = L'\0';
-  std::wstring wide = to_path(path).wstring();
-  if (wide.size() < sizeof interrupted_file / sizeof interrupted_file[0]) {
-    std::wmemcpy(interrupted_file, wide.c_str(), wide.size() + 1);
-  }
-}
-#endif
-
-// Puts the finished script at `to` in one step, an earlier script there
-// replaced. On Linux an earlier regular file is swapped with the new one
-// and then removed: ext4 writes out a file renamed over another at once,
-// and the rename waits for much of it to reach the disk (seconds for a
-// large script), where a swap leaves the writing to the kernel's usual
-// course. Either way the path always holds one whole script, the earlier
-// or the new.
-void replace_file(const std::string& from, const std::string& to, std::error_code& ec) {
-#if defined(__linux__)
-  struct stat there;
-  if (lstat(to.c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
-      renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-    struct stat swapped;
-    if (lstat(from.c_str(), &swapped) == 0 && S_ISREG(swapped.st_mode)) {
-      unlink(from.c_str());  // the earlier script
-      ec.clear();
-      return;
-    }
-    // Something else took the path meanwhile: swap back, and rename.
-    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-  }
-#endif
-  std::filesystem::rename(to_path(from), to_path(to), ec);
-}
-
-}  // namespace
 
 script_file::~script_file() {
   discard();
@@ -118,25 +22,22 @@ bool script_file::open(const std::string& hely, const std::string& database,
   // A hidden name that never contains ".txt", so it is never taken for a
   // source table.
   std::string base = hely + ".vornal-";
-  file_ = create_unique_file(base, &temporary_path_);
+  std::error_code ec;
+  file_ = disk_->create_unique(base, &temporary_path_, &ec);
   if (file_ == nullptr) {
-    *err = path_ + " nem hozható létre (" + reason_text(errno) + ")";
+    *err = path_ + " nem hozható létre (" + reason_text(ec) + ")";
     temporary_path_.clear();
     return false;
   }
-  watch_temporary_file(temporary_path_);
-  write_error_ = 0;
+  disk_->remove_on_interrupt(temporary_path_);
+  write_error_.clear();
   used_ = 0;
   buffer_.resize(buffer_size + (1 << 16));
   return true;
 }
 
 std::string_view script_file::line_end() {
-#ifdef _WIN32
-  return "\r\n";
-#else
-  return "\n";
-#endif
+  return platform_line_end();
 }
 
 void script_file::write(std::string_view text) {
@@ -167,10 +68,7 @@ void script_file::flush_buffer() {
 }
 
 void script_file::write_out(const char* data, size_t size) {
-  if (file_ != nullptr && write_error_ == 0 && size > 0 &&
-      std::fwrite(data, 1, size, file_) != size) {
-    write_error_ = errno != 0 ? errno : EIO;
-  }
+  if (file_ != nullptr && !write_error_ && size > 0) file_->write(data, size, &write_error_);
 }
 
 void script_file::end_line() {
@@ -189,38 +87,30 @@ bool script_file::close(std::string* err) {
   }
   write_line("COMMIT;");
   flush_buffer();
-  if (write_error_ == 0 && std::fflush(file_) != 0) write_error_ = errno;
-  int close_result = std::fclose(file_);
-  file_ = nullptr;
-  if (write_error_ == 0 && close_result != 0) write_error_ = errno;
-  if (write_error_ != 0) {
-    *err = path_ + " nem írható (" + reason_text(write_error_) + ")";
-    discard();
-    return false;
-  }
-  std::error_code ec;
-  replace_file(temporary_path_, path_, ec);
+  std::error_code close_error;
+  bool closed = file_->close(&close_error);
+  file_.reset();
+  if (!write_error_ && !closed) write_error_ = close_error;
+  std::error_code ec = write_error_;
+  if (!ec) disk_->replace(temporary_path_, path_, &ec);
   if (ec) {
     *err = path_ + " nem írható (" + reason_text(ec) + ")";
     discard();
     return false;
   }
   temporary_path_.clear();
-  watch_temporary_file("");
+  disk_->remove_on_interrupt("");
   return true;
 }
 
 void script_file::discard() {
   used_ = 0;
-  if (file_ != nullptr) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
+  file_.reset();
   if (!temporary_path_.empty()) {
-    remove_file(temporary_path_);
+    disk_->remove(temporary_path_);
     temporary_path_.clear();
   }
-  watch_temporary_file("");
+  disk_->remove_on_interrupt("");
 }
 
 std::string quote_identifier(std::string_view name) {

@@ -6,16 +6,21 @@
 #ifndef VORNAL_SCRIPT_WRITER_H
 #define VORNAL_SCRIPT_WRITER_H
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#include "util/disk.h"
 
 namespace vornal {
 
 class script_file {
  public:
-  script_file() = default;
+  // A script on the system's disk, or on `files`.
+  script_file() : script_file(the_system_disk()) {}
+  explicit script_file(disk& files) : disk_(&files) {}
   ~script_file();  // an open, unfinished script is discarded
   script_file(const script_file&) = delete;
   script_file& operator=(const script_file&) = delete;
@@ -40,12 +45,14 @@ class script_file {
   // call; what is written there is kept up to `end` by `commit`.
   char* reserve(size_t n);
   void commit(const char* end);
-  // The line terminator the script uses.
+  // The line terminator the script uses: the platform's.
   static std::string_view line_end();
 
-  // Appends "COMMIT;", writes everything out and renames the file onto its
-  // final name. False, with the message in `*err`, when any write failed;
-  // the temporary file is then removed.
+  // Appends "COMMIT;", writes everything out and puts the file in the
+  // place of an earlier script. False, with the message in `*err` (the
+  // script's path and the first reason: a write, the closing or the
+  // renaming failed), when it cannot; the temporary file is then removed
+  // and an earlier script stays as it was.
   bool close(std::string* err);
 
   // Removes the temporary file without touching an earlier script.
@@ -56,15 +63,16 @@ class script_file {
   static constexpr size_t buffer_size = 1 << 18;
   void flush_buffer();
   // Writes the bytes to the file, unless an earlier write failed; a failure
-  // is kept in `write_error_`.
+  // is kept in `write_error_`, and nothing is written after it.
   void write_out(const char* data, size_t size);
 
-  std::FILE* file_ = nullptr;
+  disk* disk_;
+  std::unique_ptr<output_file> file_;
   std::vector<char> buffer_;  // written out when `used_` passes buffer_size
   size_t used_ = 0;
   std::string path_;
   std::string temporary_path_;
-  int write_error_ = 0;
+  std::error_code write_error_;
 };
 
 // A name as an SQL identifier: backquoted, inner backquotes doubled.

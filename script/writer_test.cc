@@ -4,12 +4,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 
+#include "tests/fake_disk.h"
 #include "tests/test_support.h"
 
 namespace vornal {
 namespace {
 
+using testing::fake_disk;
 using testing::folder_entries;
 using testing::read_file;
 using testing::temp_dir;
@@ -153,6 +157,93 @@ TEST(ScriptFile, AFolderThatCannotTakeItNamesThePathAndTheReason) {
   EXPECT_FALSE(script.open(dir / "nincs/", "x", &err));
   EXPECT_EQ(err, dir / "nincs/x.sql nem hozható létre (nem létezik)");
   EXPECT_FALSE(script.is_open());
+}
+
+// The script on a disk in memory: what reaches the disk, and what stays
+// when creating, writing, closing or renaming fails.
+using files = std::map<std::string, std::string>;
+const std::string eol(script_file::line_end());
+
+TEST(ScriptFileOnDisk, IsRemovedOnAnInterruptUntilItTakesItsName) {
+  fake_disk disk;
+  script_file script(disk);
+  std::string err;
+  ASSERT_TRUE(script.open("/d/", "iskola", &err)) << err;
+  EXPECT_EQ(script.temporary_path(), "/d/.vornal-00000001");
+  EXPECT_EQ(disk.removed_on_interrupt, "/d/.vornal-00000001");
+  script.write_line("USE `iskola`;");
+  ASSERT_TRUE(script.close(&err)) << err;
+  EXPECT_EQ(disk.files, (files{{"/d/iskola.sql", "USE `iskola`;" + eol + "COMMIT;" + eol}}));
+  EXPECT_EQ(disk.removed_on_interrupt, "");
+
+  // Abandoned: the temporary file goes, and is no longer watched.
+  ASSERT_TRUE(script.open("/d/", "masik", &err)) << err;
+  EXPECT_EQ(disk.removed_on_interrupt, "/d/.vornal-00000001");
+  script.discard();
+  EXPECT_EQ(disk.files, (files{{"/d/iskola.sql", "USE `iskola`;" + eol + "COMMIT;" + eol}}));
+  EXPECT_EQ(disk.removed_on_interrupt, "");
+}
+
+TEST(ScriptFileOnDisk, AFolderThatRefusesTheFileNamesTheScriptAndTheReason) {
+  fake_disk disk;
+  disk.create_error = std::make_error_code(std::errc::permission_denied);
+  script_file script(disk);
+  std::string err;
+  EXPECT_FALSE(script.open("/d/", "iskola", &err));
+  EXPECT_EQ(err, "/d/iskola.sql nem hozható létre (nincs hozzá jogosultság)");
+  EXPECT_FALSE(script.is_open());
+  EXPECT_EQ(disk.files, files{});
+  EXPECT_EQ(disk.removed_on_interrupt, "");
+}
+
+TEST(ScriptFileOnDisk, AFailedWriteCloseOrRenameLeavesTheEarlierScriptAndNoTemporaryFile) {
+  // 300 lines of 1000 bytes: one block goes out while the lines are
+  // written, the rest when the script is closed.
+  const std::string line(1000, 'x');
+  const size_t total = 300 * (line.size() + eol.size()) + ("COMMIT;" + eol).size();
+  const struct {
+    const char* what;
+    std::function<void(fake_disk&)> set_up;
+    const char* message;
+    size_t writes;  // the writes asked of the disk
+  } cases[] = {
+      {"a write that stops halfway",
+       [](fake_disk& disk) {
+         disk.room = 100000;
+         disk.write_error = std::make_error_code(std::errc::io_error);
+       },
+       "/d/iskola.sql nem írható (Input/output error)", 1},
+      {"a disk that is full at the last block",
+       [&](fake_disk& disk) { disk.room = total - 3; },
+       "/d/iskola.sql nem írható (betelt a lemez)", 2},
+      {"closing that fails",
+       [](fake_disk& disk) { disk.close_error = std::make_error_code(std::errc::io_error); },
+       "/d/iskola.sql nem írható (Input/output error)", 2},
+      {"renaming that fails",
+       [](fake_disk& disk) {
+         disk.replace_error = std::make_error_code(std::errc::permission_denied);
+       },
+       "/d/iskola.sql nem írható (nincs hozzá jogosultság)", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_disk disk;
+    disk.files["/d/iskola.sql"] = "old\n";
+    c.set_up(disk);
+    script_file script(disk);
+    std::string err;
+    ASSERT_TRUE(script.open("/d/", "iskola", &err)) << err;
+    for (int i = 0; i < 300; ++i) script.write_line(line);
+    EXPECT_FALSE(script.close(&err));
+    EXPECT_EQ(err, c.message);
+    // Nothing is written after a write failed, even where the disk would
+    // take it again.
+    EXPECT_EQ(disk.writes, c.writes);
+    EXPECT_EQ(disk.files, (files{{"/d/iskola.sql", "old\n"}}));
+    EXPECT_EQ(disk.removed, std::vector<std::string>{"/d/.vornal-00000001"});
+    EXPECT_EQ(disk.removed_on_interrupt, "");
+    EXPECT_FALSE(script.is_open());
+  }
 }
 
 }  // namespace
