@@ -45,41 +45,42 @@ void give_key_answers(console& io, const conversion_state& state) {
   io.given.push_back("n");
 }
 
-}  // namespace
-
-pass_result database_definition(console& io, const folder_chooser& choose,
-                                conversion_state* state) {
-  std::optional<std::string> database =
-      lookup_prompt(io, " Adatbázis neve: ", valid_database_name,
-                    " Hibás adat...");
-  if (!database) return pass_result::input_ended;
-  for (const std::string& warning : database_warnings(*database)) write_warning(io, warning);
-
+// Asks for the source folder: in the folder dialog, or on the console
+// where there is none. The folder's path ending in a separator; an empty
+// one when no folder was chosen (the message is shown); nothing when the
+// input ended.
+std::optional<std::string> ask_source_folder(console& io, const folder_chooser& choose) {
   io.out << ' ' << color::blue << color::bright << "Mappaválasztás..."
          << color::reset << '\n';
   io.out.flush();
   folder_choice choice = choose(dialog_title);
   if (choice.result == folder_choice::unavailable) {
     std::optional<std::string> answer = ask_folder(io);
-    if (!answer) return pass_result::input_ended;
+    if (!answer) return std::nullopt;
     choice.path = *answer;
     choice.result =
         answer->empty() ? folder_choice::cancelled : folder_choice::chosen;
   }
   if (choice.result == folder_choice::cancelled || choice.path.empty()) {
     io.out << " Nincs kiválasztott mappa..." << '\n';
-    return pass_result::abandoned;
+    return std::string();
   }
-  state->hely = choice.path;
-  if (state->hely.back() != '/' && state->hely.back() != platform_separator) {
-    state->hely += platform_separator;
+  std::string folder = choice.path;
+  if (folder.back() != '/' && folder.back() != platform_separator) {
+    folder += platform_separator;
   }
+  return folder;
+}
 
+// Opens the script in `state->hely` and writes its header, then lists and
+// shows the sources beside it.
+pass_result open_script_and_list_sources(console& io, const std::string& database,
+                                         conversion_state* state) {
   std::string err;
-  if (!state->fki.open(state->hely, *database, &err)) {
+  if (!state->fki.open(state->hely, database, &err)) {
     return write_error(io, err);
   }
-  write_database_header(state->fki, *database);
+  write_database_header(state->fki, database);
 
   std::vector<std::string> excluded = {file_name_of(state->fki.path()),
                                        file_name_of(state->fki.temporary_path())};
@@ -97,8 +98,12 @@ pass_result database_definition(console& io, const folder_chooser& choose,
     write_warning(io, warning);
   }
   write_separator(io);
-  if (state->javaslat) give_key_answers(io, *state);
+  return pass_result::completed;
+}
 
+// Asks how many tables receive a generated key, which ones, and whether the
+// first fields are made keys on their own.
+pass_result ask_generated_keys(console& io, conversion_state* state) {
   std::optional<num_answer> count =
       kontroll_num_in(io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...)",
                       "D2", " Hibás adat...", 2, 0);
@@ -136,6 +141,27 @@ pass_result database_definition(console& io, const folder_chooser& choose,
   if (!automatic) return pass_result::input_ended;
   state->auto_kulcs = lower_ascii(std::get<std::string>(*automatic));
   return pass_result::completed;
+}
+
+}  // namespace
+
+pass_result database_definition(console& io, const folder_chooser& choose,
+                                conversion_state* state) {
+  std::optional<std::string> database =
+      lookup_prompt(io, " Adatbázis neve: ", valid_database_name,
+                    " Hibás adat...");
+  if (!database) return pass_result::input_ended;
+  for (const std::string& warning : database_warnings(*database)) write_warning(io, warning);
+
+  std::optional<std::string> folder = ask_source_folder(io, choose);
+  if (!folder) return pass_result::input_ended;
+  if (folder->empty()) return pass_result::abandoned;
+  state->hely = *folder;
+
+  pass_result opened = open_script_and_list_sources(io, *database, state);
+  if (opened != pass_result::completed) return opened;
+  if (state->javaslat) give_key_answers(io, *state);
+  return ask_generated_keys(io, state);
 }
 
 }  // namespace vornal

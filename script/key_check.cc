@@ -258,6 +258,66 @@ bool key_sorter::for_each(const std::function<void(const key_entry&)>& visit,
   return true;
 }
 
+namespace {
+
+// The first two records whose keys hash alike, and how many records
+// repeat a hash of an earlier one.
+struct hash_repeats {
+  size_t repeats = 0;
+  size_t first_line = 0, second_line = 0;
+};
+
+bool find_hash_repeats(key_sorter& sorter, hash_repeats* found, std::string* err) {
+  // Entries come by hash, then line: a group of equal hashes starts with
+  // its first record.
+  key_entry group;
+  bool in_group = false;
+  return sorter.for_each(
+      [&](const key_entry& entry) {
+        if (in_group && entry.same_key(group)) {
+          ++found->repeats;
+          if (found->second_line == 0 || entry.line < found->second_line) {
+            found->second_line = entry.line;
+            found->first_line = group.line;
+          }
+          return;
+        }
+        group = entry;
+        in_group = true;
+      },
+      err);
+}
+
+// The second look at two records whose keys hash alike: `*same` when they
+// hold the same key, and `*value` the key's values in the first one.
+bool same_key_at(const std::string& hely, const converted_table& table,
+                 const std::vector<size_t>& positions, const hash_repeats& repeat, bool* same,
+                 std::vector<std::string>* value, std::string* err) {
+  comparison compare;
+  std::optional<std::string> keys[2];
+  if (!read_records(hely, table,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        size_t ordinal) {
+                      bool first = line == repeat.first_line;
+                      if (!first && line != repeat.second_line) return;
+                      keys[first ? 0 : 1] =
+                          record_key(compare, table, positions, values, ordinal);
+                      if (first) {
+                        for (size_t p : positions) {
+                          std::string number;
+                          value->emplace_back(field_value(table, p, values, ordinal, &number));
+                        }
+                      }
+                    },
+                    err)) {
+    return false;
+  }
+  *same = keys[0] && keys[0] == keys[1];
+  return true;
+}
+
+}  // namespace
+
 bool check_duplicate_keys(const std::string& hely, const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget) {
@@ -284,52 +344,17 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
                     err)) {
     return false;
   }
-  // Entries come by hash, then line: a group of equal hashes starts with
-  // its first record.
-  key_entry group, first_repeat;
-  bool in_group = false;
-  size_t repeats = 0, first_line = 0;
-  if (!sorter.for_each(
-          [&](const key_entry& entry) {
-            if (in_group && entry.same_key(group)) {
-              ++repeats;
-              if (first_repeat.line == 0 || entry.line < first_repeat.line) {
-                first_repeat = entry;
-                first_line = group.line;
-              }
-              return;
-            }
-            group = entry;
-            in_group = true;
-          },
-          err)) {
-    return false;
-  }
-  if (repeats == 0) return true;
-  // The second look: the two records must hold the same key.
-  std::optional<std::string> keys[2];
+  hash_repeats repeat;
+  if (!find_hash_repeats(sorter, &repeat, err)) return false;
+  if (repeat.repeats == 0) return true;
   std::vector<std::string> value;
-  if (!read_records(hely, table,
-                    [&](size_t line, const std::vector<std::string_view>& values,
-                        size_t ordinal) {
-                      if (line != first_line && line != first_repeat.line) return;
-                      keys[line == first_line ? 0 : 1] =
-                          record_key(compare, table, positions, values, ordinal);
-                      if (line == first_line) {
-                        for (size_t p : positions) {
-                          std::string number;
-                          value.emplace_back(field_value(table, p, values, ordinal, &number));
-                        }
-                      }
-                    },
-                    err)) {
-    return false;
-  }
-  if (!keys[0] || keys[0] != keys[1]) return true;
-  found->repeats = repeats;
+  bool same = false;
+  if (!same_key_at(hely, table, positions, repeat, &same, &value, err)) return false;
+  if (!same) return true;
+  found->repeats = repeat.repeats;
   found->value = value;
-  found->first_line = first_line;
-  found->second_line = first_repeat.line;
+  found->first_line = repeat.first_line;
+  found->second_line = repeat.second_line;
   return true;
 }
 

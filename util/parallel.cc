@@ -65,80 +65,111 @@ void work_loop(const ordered_work& steps, shared_state& state, size_t slots) {
   }
 }
 
+// The calling thread's side of one run: it produces the parts, takes the
+// results back in order, starts the workers and works itself. Every step
+// is taken with `lock_` held.
+class ordered_run {
+ public:
+  ordered_run(const ordered_work& steps, size_t threads, size_t slots, size_t byte_budget)
+      : steps_(steps), threads_(threads), slots_(slots), byte_budget_(byte_budget),
+        bytes_(slots, 0) {
+    state_.done.assign(slots, 0);
+  }
+
+  // Ends the workers on every way out: those at work finish their part.
+  ~ordered_run() {
+    if (lock_.owns_lock()) lock_.unlock();
+    {
+      std::lock_guard<std::mutex> guard(state_.lock);
+      state_.closing = true;
+    }
+    state_.to_workers.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void run() {
+    lock_ = std::unique_lock<std::mutex>(state_.lock);
+    for (;;) {
+      if (state_.consumed < state_.produced && state_.done[state_.consumed % slots_]) {
+        if (!consume_oldest()) return;
+      } else if (more_ && room_for_a_part()) {
+        produce_next();
+      } else if (state_.consumed == state_.produced) {
+        return;  // nothing more to come
+      } else if (state_.taken < state_.produced) {
+        // A part no thread has taken: the calling thread is one of the
+        // threads, and works on it rather than wait.
+        work_on_next();
+      } else {
+        state_.to_caller.wait(lock_, [&] { return state_.done[state_.consumed % slots_] != 0; });
+      }
+    }
+  }
+
+ private:
+  // Takes back the oldest part's result, done; false when it stops the run.
+  bool consume_oldest() {
+    size_t head = state_.consumed % slots_;
+    lock_.unlock();
+    bool go_on = steps_.consume(head);
+    lock_.lock();
+    state_.done[head] = 0;
+    bytes_in_flight_ -= bytes_[head];
+    ++state_.consumed;
+    return go_on;
+  }
+
+  bool room_for_a_part() const {
+    return state_.produced - state_.consumed < slots_ &&
+           (bytes_in_flight_ < byte_budget_ || state_.produced == state_.consumed);
+  }
+
+  // Produces the next part, if there is one, and hands it to the workers.
+  void produce_next() {
+    size_t slot = state_.produced % slots_;
+    lock_.unlock();
+    size_t size = 0;
+    more_ = steps_.produce(slot, &size);
+    lock_.lock();
+    if (!more_) return;
+    bytes_[slot] = size;
+    bytes_in_flight_ += size;
+    ++state_.produced;
+    // Threads start with the second part: a file of one part is read on
+    // the calling thread alone.
+    if (workers_.empty() && threads_ > 1 && state_.produced == 2) {
+      for (size_t i = 1; i < threads_; ++i) {
+        workers_.emplace_back(work_loop, std::cref(steps_), std::ref(state_), slots_);
+      }
+    }
+    state_.to_workers.notify_one();
+  }
+
+  void work_on_next() {
+    size_t slot = state_.taken++ % slots_;
+    lock_.unlock();
+    steps_.work(slot);
+    lock_.lock();
+    state_.done[slot] = 1;
+  }
+
+  const ordered_work& steps_;
+  const size_t threads_, slots_, byte_budget_;
+  shared_state state_;
+  std::vector<size_t> bytes_;  // each slot's part's size
+  size_t bytes_in_flight_ = 0;
+  bool more_ = true;  // produce has not yet said there is no part
+  std::vector<std::thread> workers_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 }  // namespace
 
 void run_in_order(const ordered_work& steps, size_t threads, size_t slots,
                   size_t byte_budget) {
   // One thread: one part at a time, as a plain loop would.
   slots = threads <= 1 ? 1 : std::max<size_t>(slots, 1);
-  shared_state state;
-  state.done.assign(slots, 0);
-  std::vector<size_t> bytes(slots, 0);
-  size_t bytes_in_flight = 0;
-  std::vector<std::thread> workers;
-  // Ends the workers on every way out: those at work finish their part.
-  struct joiner {
-    shared_state& state;
-    std::vector<std::thread>& workers;
-    ~joiner() {
-      {
-        std::lock_guard<std::mutex> guard(state.lock);
-        state.closing = true;
-      }
-      state.to_workers.notify_all();
-      for (std::thread& worker : workers) worker.join();
-    }
-  } end_workers{state, workers};
-
-  std::unique_lock<std::mutex> lock(state.lock);
-  bool more = true;
-  for (;;) {
-    size_t head = state.consumed % slots;
-    if (state.consumed < state.produced && state.done[head]) {
-      lock.unlock();
-      bool go_on = steps.consume(head);
-      lock.lock();
-      state.done[head] = 0;
-      bytes_in_flight -= bytes[head];
-      ++state.consumed;
-      if (!go_on) return;
-      continue;
-    }
-    bool room = state.produced - state.consumed < slots &&
-                (bytes_in_flight < byte_budget || state.produced == state.consumed);
-    if (more && room) {
-      size_t slot = state.produced % slots;
-      lock.unlock();
-      size_t size = 0;
-      more = steps.produce(slot, &size);
-      lock.lock();
-      if (!more) continue;
-      bytes[slot] = size;
-      bytes_in_flight += size;
-      ++state.produced;
-      // Threads start with the second part: a file of one part is read on
-      // the calling thread alone.
-      if (workers.empty() && threads > 1 && state.produced == 2) {
-        for (size_t i = 1; i < threads; ++i) {
-          workers.emplace_back(work_loop, std::cref(steps), std::ref(state), slots);
-        }
-      }
-      state.to_workers.notify_one();
-      continue;
-    }
-    if (state.consumed == state.produced) return;  // nothing more to come
-    if (state.taken < state.produced) {
-      // A part no thread has taken: the calling thread is one of the
-      // threads, and works on it rather than wait.
-      size_t slot = state.taken++ % slots;
-      lock.unlock();
-      steps.work(slot);
-      lock.lock();
-      state.done[slot] = 1;
-      continue;
-    }
-    state.to_caller.wait(lock, [&] { return state.done[state.consumed % slots] != 0; });
-  }
+  ordered_run(steps, threads, slots, byte_budget).run();
 }
 
 }  // namespace vornal
