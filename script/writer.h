@@ -30,7 +30,6 @@ class script_file {
   bool open(const std::string& hely, const std::string& database,
             std::string* err);
 
-  bool is_open() const { return file_ != nullptr; }
   // The final path of the script, and the temporary file's path.
   const std::string& path() const { return path_; }
   const std::string& temporary_path() const { return temporary_path_; }
@@ -52,7 +51,8 @@ class script_file {
   // place of an earlier script. False, with the message in `*err` (the
   // script's path and the first reason: a write, the closing or the
   // renaming failed), when it cannot; the temporary file is then removed
-  // and an earlier script stays as it was.
+  // and an earlier script stays as it was. A script that is not open (not
+  // opened, or closed already) gives " nem írható (a fájl nincs nyitva)".
   bool close(std::string* err);
 
   // Removes the temporary file without touching an earlier script.

@@ -156,7 +156,8 @@ TEST(ScriptFile, AFolderThatCannotTakeItNamesThePathAndTheReason) {
   std::string err;
   EXPECT_FALSE(script.open(dir / "nincs/", "x", &err));
   EXPECT_EQ(err, dir / "nincs/x.sql nem hozható létre (nem létezik)");
-  EXPECT_FALSE(script.is_open());
+  EXPECT_FALSE(script.close(&err));
+  EXPECT_EQ(err, dir / "nincs/x.sql nem írható (a fájl nincs nyitva)");
 }
 
 // The script on a disk in memory: what reaches the disk, and what stays
@@ -191,7 +192,8 @@ TEST(ScriptFileOnDisk, AFolderThatRefusesTheFileNamesTheScriptAndTheReason) {
   std::string err;
   EXPECT_FALSE(script.open("/d/", "iskola", &err));
   EXPECT_EQ(err, "/d/iskola.sql nem hozható létre (nincs hozzá jogosultság)");
-  EXPECT_FALSE(script.is_open());
+  EXPECT_FALSE(script.close(&err));
+  EXPECT_EQ(err, "/d/iskola.sql nem írható (a fájl nincs nyitva)");
   EXPECT_EQ(disk.files, files{});
   EXPECT_EQ(disk.removed_on_interrupt, "");
 }
@@ -242,7 +244,9 @@ TEST(ScriptFileOnDisk, AFailedWriteCloseOrRenameLeavesTheEarlierScriptAndNoTempo
     EXPECT_EQ(disk.files, (files{{"/d/iskola.sql", "old\n"}}));
     EXPECT_EQ(disk.removed, std::vector<std::string>{"/d/.vornal-00000001"});
     EXPECT_EQ(disk.removed_on_interrupt, "");
-    EXPECT_FALSE(script.is_open());
+    // Closed: a second close has nothing to write.
+    EXPECT_FALSE(script.close(&err));
+    EXPECT_EQ(err, "/d/iskola.sql nem írható (a fájl nincs nyitva)");
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "source/reader.h"
 #include "util/text.h"
 
 namespace vornal {
@@ -353,19 +354,6 @@ std::vector<column_type> type_inference::result() const {
     types.push_back(records_ == 0 ? varchar(255) : infer_type(stats));
   }
   return types;
-}
-
-bool elemzes(const std::string& fajl, source_table* table,
-             std::vector<column_type>* tipus, std::string* err) {
-  if (!read_source_table(fajl, table, err)) return false;
-  type_inference inference(table->mezok.size());
-  std::vector<std::string_view> record;
-  for (const std::vector<std::string>& values : table->adatok) {
-    record.assign(values.begin(), values.end());
-    inference.observe(record);
-  }
-  *tipus = inference.result();
-  return true;
 }
 
 }  // namespace vornal

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "source/reader.h"
-
 namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
@@ -183,11 +181,6 @@ class type_inference {
   std::vector<column_stats> columns_;
   size_t records_ = 0;
 };
-
-// Reads the source file `fajl` and infers its column types `tipus`, parallel
-// to `table->mezok`.
-bool elemzes(const std::string& fajl, source_table* table,
-             std::vector<column_type>* tipus, std::string* err);
 
 }  // namespace vornal
 

@@ -248,21 +248,15 @@ TEST(IsTimeForm, TwoOrThreeGroupsOfAsciiDigits) {
   }
 }
 
-TEST(Elemzes, ReadsTheFileAndTypesEveryField) {
-  testing::temp_dir dir;
-  testing::write_file(dir / "t.txt",
-                      "id\tnév\tszületett\tátlag\taktív\n"
-                      "1\tSzőke Tünde\t2008.03.15\t4,5\t-1\n"
-                      "2\tKiss Ödön\t2007.11.2\t3,25\t0\n");
-  source_table table;
-  std::vector<column_type> tipus;
-  std::string err;
-  ASSERT_TRUE(elemzes(dir / "t.txt", &table, &tipus, &err)) << err;
+TEST(TypeInference, TypesEveryFieldOfTheRecords) {
+  type_inference inference(5);
+  inference.observe({"1", "Szőke Tünde", "2008.03.15", "4,5", "-1"});
+  inference.observe({"2", "Kiss Ödön", "2007.11.2", "3,25", "0"});
   std::vector<std::string> texts;
-  for (const column_type& t : tipus) texts.push_back(type_text(t));
+  for (const column_type& t : inference.result()) texts.push_back(type_text(t));
   EXPECT_EQ(texts, (std::vector<std::string>{"INT(1)", "VARCHAR(11)", "DATE",
                                              "FLOAT(3,2)", "BOOLEAN"}));
-  EXPECT_EQ(table.adatok.size(), 2u);
+  EXPECT_EQ(inference.records(), 2u);
 }
 
 }  // namespace
