@@ -1,6 +1,7 @@
-// What differs between operating systems: terminal and memory set-up,
-// clearing the screen, the graphical folder dialog and the script's line
-// end. One implementation file per platform, chosen by the build.
+// What differs between operating systems at the console: terminal and
+// memory set-up, clearing the screen, the graphical folder dialog. One
+// implementation file per platform, chosen by the build. (The script's
+// files and line end are util/disk's.)
 #ifndef VORNAL_CONSOLE_PLATFORM_H
 #define VORNAL_CONSOLE_PLATFORM_H
 

@@ -14,6 +14,7 @@
 #include "script/setup.h"
 #include "script/writer.h"
 #include "source/reader.h"
+#include "util/disk.h"
 #include "util/file.h"
 #include "util/parallel.h"
 #include "tests/test_support.h"
@@ -141,9 +142,9 @@ TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
 }
 
 TEST(TableDefinition, ControlCharactersFromTheDataNeverReachTheTerminal) {
-#ifdef _WIN32
-  GTEST_SKIP() << "file names with control characters: POSIX only";
-#endif
+  if (platform_windows_file_names) {
+    GTEST_SKIP() << "file names with control characters: Windows refuses them";
+  }
   temp_dir dir;
   write_file(dir / "t\x1b]0;x\x07.txt", "a\x1b[2Jb\tc\xC2\x9B" "1m\n1\t2\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
