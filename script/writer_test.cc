@@ -165,6 +165,16 @@ TEST(ScriptFile, AFolderThatCannotTakeItNamesThePathAndTheReason) {
 using files = std::map<std::string, std::string>;
 const std::string eol(script_file::line_end());
 
+// The disk's files, a long content told by its size, so that a failure
+// prints a short line.
+files listing(const fake_disk& disk) {
+  files shown;
+  for (const auto& [path, bytes] : disk.files) {
+    shown[path] = bytes.size() <= 64 ? bytes : std::to_string(bytes.size()) + " bytes";
+  }
+  return shown;
+}
+
 TEST(ScriptFileOnDisk, IsRemovedOnAnInterruptUntilItTakesItsName) {
   fake_disk disk;
   script_file script(disk);
@@ -241,7 +251,7 @@ TEST(ScriptFileOnDisk, AFailedWriteCloseOrRenameLeavesTheEarlierScriptAndNoTempo
     // Nothing is written after a write failed, even where the disk would
     // take it again.
     EXPECT_EQ(disk.writes, c.writes);
-    EXPECT_EQ(disk.files, (files{{"/d/iskola.sql", "old\n"}}));
+    EXPECT_EQ(listing(disk), (files{{"/d/iskola.sql", "old\n"}}));
     EXPECT_EQ(disk.removed, std::vector<std::string>{"/d/.vornal-00000001"});
     EXPECT_EQ(disk.removed_on_interrupt, "");
     // Closed: a second close has nothing to write.
