@@ -134,8 +134,8 @@ TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
             t::banner() + t::setup({"varos.txt"}, "") + t::table_start("VAROS") +
                 t::summary("VAROS", "név", {"VARCHAR(4)"}) +
                 " Figyelem: a(z) varos.txt kódolását a felismerő WINDOWS-1252 kódolásúnak "
-                "vélte, de a magyar betűk WINDOWS-1250 kódolásban értelmesek, ezért abban "
-                "olvastam be.\n" +
+                "vélte, de a szöveg WINDOWS-1250 kódolásban értelmes (õ helyett ő), ezért "
+                "abban olvastam be.\n" +
                 t::key_count_prompt({"név"}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(\"Győr\");"), std::string::npos);

@@ -102,7 +102,7 @@ bool analyse_table(const std::string& hely, const std::string& file,
                    converted_table* table, std::string* err, bool unquote) {
   table_analysis analysis;
   std::string encoding;
-  std::string overridden;
+  encoding_override overridden;
   reading_options reading = default_reading();
   reading.unquote = unquote;
   if (!read_detected_table(hely + file, &encoding, analysis, reading, err, &overridden,
@@ -110,7 +110,7 @@ bool analyse_table(const std::string& hely, const std::string& file,
     return false;
   }
   table->unquoted = unquote;
-  table->overridden_encoding = overridden;
+  table->overridden = overridden;
   table->file = file;
   table->name = table_name_of(file);
   table->encoding = encoding;
@@ -219,10 +219,20 @@ std::string field_list(const std::vector<std::string>& mezok) {
 }
 
 std::vector<std::string> encoding_warnings(const converted_table& table) {
-  if (table.overridden_encoding.empty()) return {};
-  return {"a(z) " + table.file + " kódolását a felismerő " + table.overridden_encoding +
-          " kódolásúnak vélte, de a magyar betűk " + table.encoding +
-          " kódolásban értelmesek, ezért abban olvastam be."};
+  const encoding_override& put_aside = table.overridden;
+  if (put_aside.detected.empty()) return {};
+  std::string start = "a(z) " + table.file + " kódolását a felismerő " + put_aside.detected +
+                      " kódolásúnak vélte, de ";
+  if (put_aside.unknown) {
+    return {start + "ezt a kódolást nem ismerem; a szöveg " + table.encoding +
+            " kódolásban értelmes, ezért abban olvastam be."};
+  }
+  std::string letters;
+  for (const auto& [detected, taken] : put_aside.letters) {
+    letters += (letters.empty() ? "" : ", ") + detected + " helyett " + taken;
+  }
+  return {start + "a szöveg " + table.encoding + " kódolásban értelmes (" + letters +
+          "), ezért abban olvastam be."};
 }
 
 bool fits_packet(size_t bytes, size_t limit) {

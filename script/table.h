@@ -12,6 +12,7 @@
 #include "script/inserts.h"
 #include "script/values.h"
 #include "script/writer.h"
+#include "source/encoding.h"
 #include "source/raw_file.h"
 #include "source/types.h"
 
@@ -28,9 +29,9 @@ struct converted_table {
   // What the analysis read of the file: every later reading of the pass
   // must read the same bytes.
   file_fingerprint fingerprint;
-  // The detector's answer, where the file reads as Hungarian text only in
-  // another encoding (`encoding`); empty otherwise.
-  std::string overridden_encoding;
+  // The detector's answer where the file was read in another encoding
+  // (`encoding`), and the characters that decided.
+  encoding_override overridden;
   std::vector<std::string> mezok;  // field names, a generated key first
   std::vector<column_type> tipus;  // parallel to `mezok`
   bool generated_key = false;      // the first field is a generated key
@@ -134,7 +135,9 @@ std::vector<std::string> row_size_warnings(const converted_table& table);
 // One warning per DATE field with zero months or days.
 std::vector<std::string> zero_date_warnings(const converted_table& table);
 
-// The warning of a file read in another encoding than the detector named.
+// The warning of a file read in another encoding than the detector named:
+// both names and the characters that decided, each as the detector's
+// encoding reads it and as the one taken does.
 std::vector<std::string> encoding_warnings(const converted_table& table);
 
 // The warning of a table whose field names are all in double quotes, read

@@ -77,7 +77,7 @@ std::string binary_kind(std::string_view start) {
   }
   size_t controls = 0;
   for (unsigned char c : start) {
-    if (c < 0x20 && (c <= 0x08 || (c >= 0x0E && c != 0x1B))) ++controls;
+    if (c < 0x20 && (c <= 0x08 || (c >= 0x10 && c != 0x1B))) ++controls;
   }
   if (controls >= 16 && controls * 32 > start.size()) return "bináris állomány";
   return "";

@@ -17,8 +17,9 @@ inline constexpr size_t binary_sample_size = 1 << 16;
 // `binary_sample_size`, all of a shorter file), shows, in Hungarian
 // ("PNG-kép", "Excel-munkafüzet (xlsx)", ...); empty for text.
 // A file is binary when it starts with the signature of a known format,
-// or when control bytes (codes 0-8, 14-26 and 28-31: not the tab, the
-// line ends, the vertical tab, the form feed or the escape) are at least
+// or when control bytes (codes 0-8, 16-26 and 28-31: not the tab, the
+// line ends, the vertical tab, the form feed, the escape, or the shift out
+// and shift in of ISO-2022-KR and -CN text) are at least
 // 16 and more than 1 in 32 of its first bytes: a few in the values of a
 // table are data, but no text has so many, and random bytes have about 1
 // in 10. Text in UTF-16 or UTF-32 (a byte-order mark, or NUL bytes in the

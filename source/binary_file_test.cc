@@ -88,6 +88,12 @@ TEST(BinaryKind, TextIsNeverBinary) {
       {"Windows-1250 table", "n\xE9v\tv\xE1ros\r\nSz\xF5ke\tGy\xF5r\r\n"},
       {"a DOS end-of-file mark", "a\tb\r\n1\t2\r\n\x1A"},
       {"colours of a terminal", "a\n\x1B[31mpiros\x1B[0m\n\f\v\n"},
+      {"ISO-2022-KR, shifting in and out on every word",
+       "\x1B$)C" + [] {
+         std::string words;
+         for (int i = 0; i < 40; ++i) words += "\x0E" "4B\x0F \x0E" "9.@Z\x0F\n";
+         return words;
+       }()},
       {"a few NUL bytes in small table", nuls},
       {"one control in 40 bytes", sparse_controls},
       {"UTF-16LE", utf16le},

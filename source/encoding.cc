@@ -2,17 +2,18 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 #include <uchardet.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "source/raw_file.h"
+#include "source/reading_check.h"
 #include "util/text.h"
 
 namespace vornal {
@@ -129,121 +130,85 @@ void charset_detector::feed(const char* data, size_t size) {
   piece_.append(p, static_cast<size_t>(end - p));
 }
 
-namespace {
-
-// What a byte from 0x80 is in a single-byte encoding, for the score.
-enum class byte_class : uint8_t { hungarian_letter, other_letter, c1, symbol, undefined };
-
-bool is_hungarian_letter(UChar32 c) {
-  static const char16_t letters[] = u"áéíóöőúüűÁÉÍÓÖŐÚÜŰ";
-  for (char16_t letter : letters) {
-    if (letter != 0 && c == letter) return true;
-  }
-  return false;
-}
-
-// The class of each byte from 0x80 in `encoding`; nothing when ICU has no
-// such single-byte encoding.
-std::optional<std::array<byte_class, 128>> byte_classes(const std::string& encoding) {
+std::optional<byte_table> single_byte_chars(const std::string& encoding) {
+  if (const byte_table* own = own_table(encoding)) return *own;
   UConverter* converter = open_decoder(encoding);
   if (converter == nullptr) return std::nullopt;
-  std::optional<std::array<byte_class, 128>> classes;
+  std::optional<byte_table> chars;
   if (ucnv_getMaxCharSize(converter) == 1) {
-    classes.emplace();
-    for (int b = 0x80; b <= 0xFF; ++b) {
+    chars.emplace();
+    for (int b = 0; b <= 0xFF; ++b) {
       char byte = static_cast<char>(b);
       UChar text[4];
       UErrorCode status = U_ZERO_ERROR;
       ucnv_reset(converter);
       int32_t length = ucnv_toUChars(converter, text, 4, &byte, 1, &status);
-      byte_class& k = (*classes)[b - 0x80];
-      if (U_FAILURE(status) || length != 1 || text[0] == 0xFFFD || text[0] == 0x1A) {
-        k = byte_class::undefined;
-      } else if (is_hungarian_letter(text[0])) {
-        k = byte_class::hungarian_letter;
-      } else if (u_isalpha(text[0])) {
-        k = byte_class::other_letter;
-      } else if (text[0] >= 0x80 && text[0] <= 0x9F) {
-        k = byte_class::c1;
-      } else {
-        k = byte_class::symbol;
-      }
+      // ICU gives the substitute control U+001A for some undefined bytes.
+      bool undefined = U_FAILURE(status) || length != 1 || text[0] == 0xFFFD ||
+                       (text[0] == 0x1A && b != 0x1A);
+      (*chars)[static_cast<size_t>(b)] = undefined ? undefined_byte : text[0];
     }
   }
   ucnv_close(converter);
-  return classes;
+  return chars;
 }
 
-bool is_ascii_letter(unsigned char b) {
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+namespace {
+
+// The code pages of Hungarian text and of its neighbours', in the order in
+// which they take the place of a detector's answer.
+const char* const central_pages[] = {"WINDOWS-1250", "ISO-8859-2", "ISO-8859-16", "IBM852"};
+
+// A reading that may take the place of the detector's answer: every byte
+// has a character, and every letter is Hungarian or of one neighbour's
+// language.
+bool plausible(const reading& r) {
+  return r.readable && r.hungarian_and_neighbour;
 }
 
-// The score of one candidate over a file read piece by piece.
-struct score_keeper {
-  std::array<byte_class, 128> classes;
-  bool hungarian_page = false;
-  long score = 0;
-  bool undefined = false;
-  // Whether the character before is a letter, and whether a symbol after a
-  // letter waits for the next character.
-  bool after_letter = false;
-  bool pending_symbol = false;
+// Whether the faults of `fewer` are some of those of `more`, not all.
+bool fewer_faults(const reading& fewer, const reading& more) {
+  return fewer.faults.size() < more.faults.size() &&
+         std::includes(more.faults.begin(), more.faults.end(), fewer.faults.begin(),
+                       fewer.faults.end());
+}
 
-  bool letter(unsigned char b) const {
-    if (b < 0x80) return is_ascii_letter(b);
-    byte_class k = classes[b - 0x80];
-    return k == byte_class::hungarian_letter || k == byte_class::other_letter;
+std::string utf8_of(char32_t c, unsigned char byte) {
+  if (c == undefined_byte) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
   }
+  std::string text;
+  char buffer[4];
+  int32_t length = 0;
+  U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(c));
+  text.assign(buffer, static_cast<size_t>(length));
+  return visible(text);
+}
 
-  void add(const unsigned char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      unsigned char b = p[i];
-      bool is_letter = letter(b);
-      if (pending_symbol && is_letter) score -= 2;
-      pending_symbol = false;
-      if (b >= 0x80) {
-        switch (classes[b - 0x80]) {
-          case byte_class::hungarian_letter: ++score; break;
-          case byte_class::other_letter: if (hungarian_page) --score; break;
-          case byte_class::c1: score -= 3; pending_symbol = after_letter; break;
-          case byte_class::symbol: pending_symbol = after_letter; break;
-          case byte_class::undefined: undefined = true; break;
-        }
-      } else if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') {
-        pending_symbol = after_letter;
-      }
-      after_letter = is_letter;
-    }
+// The deciding characters of `bytes`, as the two code pages read them.
+std::vector<std::pair<std::string, std::string>> deciding(
+    const std::vector<unsigned char>& bytes, const byte_table& from, const byte_table& to) {
+  constexpr size_t most = 5;
+  std::vector<std::pair<std::string, std::string>> letters;
+  for (unsigned char b : bytes) {
+    if (letters.size() == most) break;
+    letters.emplace_back(utf8_of(from[b], b), utf8_of(to[b], b));
   }
-
-  long result() const { return undefined ? LONG_MIN : score; }
-};
-
-bool is_hungarian_page(const std::string& encoding) {
-  std::string name = upper_ascii(encoding);
-  return name == "WINDOWS-1250" || name == "ISO-8859-2" || name == "IBM852";
+  return letters;
 }
 
 }  // namespace
 
-long hungarian_score(const std::string& bytes, const std::string& encoding,
-                     bool hungarian_page) {
-  std::optional<std::array<byte_class, 128>> classes = byte_classes(encoding);
-  if (!classes) return LONG_MIN;
-  score_keeper keeper{*classes, hungarian_page};
-  keeper.add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  return keeper.result();
-}
-
 bool charset_detector::finish(const std::string& path, std::string* encoding,
-                              std::string* err, std::string* overridden,
+                              std::string* err, encoding_override* overridden,
                               bool check_single_byte) {
   if (!piece_.empty()) uchardet_handle_data(detector_, piece_.data(), piece_.size());
   piece_.clear();
   uchardet_data_end(detector_);
   std::string name = uchardet_get_charset(detector_);
   std::string upper = upper_ascii(name);
-  if (overridden != nullptr) overridden->clear();
+  if (overridden != nullptr) *overridden = encoding_override();
   *encoding = name;
 
   // UTF-16 without a byte-order mark: text in the Latin scripts has a NUL
@@ -261,72 +226,129 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
     }
   }
 
-  // A single-byte answer is checked; so is none, or one ICU cannot read,
-  // for a file that is not UTF-8.
+  // A single-byte answer is checked; so is none, or one that cannot be
+  // decoded, for a file that is not UTF-8.
   if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return true;
-  std::optional<std::array<byte_class, 128>> detected = byte_classes(name);
-  bool single_byte = detected.has_value();
-  bool unknown = name.empty() || !encoding_supported(name);
-  if (!single_byte && !unknown) return true;
+  if (!name.empty() && encoding_supported(name) && !single_byte_chars(name)) return true;
 
-  // One more reading: the C1 bytes, and the score of every candidate.
-  std::vector<std::string> names = {"WINDOWS-1250", "ISO-8859-2", "IBM852"};
-  if (upper == "ISO-8859-1") names.push_back("WINDOWS-1252");
-  std::vector<score_keeper> keepers;
-  for (const std::string& candidate : names) {
-    std::optional<std::array<byte_class, 128>> classes = byte_classes(candidate);
-    if (!classes) classes.emplace().fill(byte_class::undefined);
-    keepers.push_back(score_keeper{*classes, is_hungarian_page(candidate)});
-  }
-  if (single_byte) {
-    names.insert(names.begin(), name);
-    keepers.insert(keepers.begin(), score_keeper{*detected, is_hungarian_page(name)});
-  }
+  // One more reading: the bytes from 0x80 with their neighbours.
+  byte_contexts contexts;
   file_ptr file;
   if (!open_for_reading(path, &file, err)) return false;
   std::vector<char> buffer(chunk_size);
-  size_t got = 0;
-  bool c1_bytes = false, high_bytes = false;
   for (;;) {
+    size_t got = 0;
     if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err)) return false;
     if (got == 0) break;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer.data());
-    for (size_t i = 0; i < got && !c1_bytes; ++i) {
-      if (p[i] >= 0x80) {
-        high_bytes = true;
-        c1_bytes = p[i] <= 0x9F;
-      }
-    }
-    for (score_keeper& keeper : keepers) keeper.add(p, got);
+    contexts.add(buffer.data(), got);
   }
-  if (!high_bytes) return true;
-
-  // The detector's answer, mended for C1 bytes, stands unless another
-  // candidate reads strictly better; without an answer the best one wins.
-  std::string trusted = single_byte ? name : "";
-  if (c1_bytes && upper == "ISO-8859-2") trusted = "WINDOWS-1250";
-  if (c1_bytes && upper == "ISO-8859-1") trusted = "WINDOWS-1252";
-  long best = LONG_MIN;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (!trusted.empty() && upper_ascii(names[i]) == upper_ascii(trusted)) {
-      best = keepers[i].result();
-    }
-  }
-  std::string chosen = trusted;
-  for (size_t i = single_byte ? 1 : 0; i < names.size(); ++i) {
-    if (keepers[i].result() > best) {
-      best = keepers[i].result();
-      chosen = names[i];
-    }
-  }
-  if (chosen.empty()) return true;
-  *encoding = chosen;
-  if (chosen != trusted && !trusted.empty() && overridden != nullptr) *overridden = name;
+  contexts.finish();
+  *encoding = checked_answer(name, contexts, overridden);
   return true;
 }
 
+std::string checked_answer(const std::string& name, const byte_contexts& contexts,
+                           encoding_override* overridden) {
+  if (overridden != nullptr) *overridden = encoding_override();
+  if (!contexts.any()) return name;
+  std::string upper = upper_ascii(name);
+  std::optional<byte_table> detected = single_byte_chars(name);
+  bool unknown = !name.empty() && !encoding_supported(name);
+  if (!detected && !unknown && !name.empty()) return name;  // not a single-byte one
+
+  // The Latin code pages name no character for 0x80-0x9F, the Windows
+  // ones letters and punctuation: uchardet names the former for the
+  // latter.
+  bool c1_bytes = false;
+  for (int b = 0x80; b <= 0x9F; ++b) c1_bytes |= contexts.holds(static_cast<unsigned char>(b));
+  std::string trusted = name;
+  if (c1_bytes && upper == "ISO-8859-2") trusted = "WINDOWS-1250";
+  if (c1_bytes && upper == "ISO-8859-1") trusted = "WINDOWS-1252";
+  if (trusted != name) detected = single_byte_chars(trusted);
+
+  std::optional<reading> own;
+  if (detected) own = read_as(contexts, *detected);
+  struct candidate {
+    const char* name;
+    byte_table chars;
+    reading read;
+  };
+  std::vector<candidate> candidates;
+  for (const char* page : central_pages) {
+    if (upper_ascii(trusted) == page) continue;
+    std::optional<byte_table> chars = single_byte_chars(page);
+    if (!chars) continue;
+    candidates.push_back({page, *chars, read_as(contexts, *chars)});
+  }
+
+  const candidate* chosen = nullptr;
+  if (own) {
+    // The detector's reading has faults the other has not (and the other
+    // none of its own); or it has letters beyond the Hungarian ones where
+    // the other reads Hungarian letters without a fault. Of several, the
+    // one with fewest faults.
+    for (const candidate& c : candidates) {
+      if (!plausible(c.read)) continue;
+      bool better = !own->readable ? std::includes(own->faults.begin(), own->faults.end(),
+                                                   c.read.faults.begin(), c.read.faults.end())
+                                    : fewer_faults(c.read, *own);
+      bool hungarian = own->readable && own->faults.empty() && !own->hungarian &&
+                       c.read.hungarian && c.read.faults.empty() &&
+                       (own->letters & ~c.read.letters).none();
+      if ((better || hungarian) &&
+          (chosen == nullptr || c.read.faults.size() < chosen->read.faults.size())) {
+        chosen = &c;
+      }
+    }
+  } else if (!name.empty()) {
+    // A name nothing decodes: a reading without a fault instead, if any.
+    for (const candidate& c : candidates) {
+      if (plausible(c.read) && c.read.faults.empty()) {
+        chosen = &c;
+        break;
+      }
+    }
+  } else {
+    // No answer at all: the code page that reads with fewest faults, a
+    // plausible one before others.
+    auto rank = [](const reading& r) {
+      return std::pair(!plausible(r), r.faults.size());
+    };
+    for (const candidate& c : candidates) {
+      if (c.read.readable && (chosen == nullptr || rank(c.read) < rank(chosen->read))) {
+        chosen = &c;
+      }
+    }
+    return chosen != nullptr ? chosen->name : name;
+  }
+  if (chosen == nullptr) return trusted;
+  if (overridden != nullptr && !name.empty()) {
+    overridden->detected = name;
+    overridden->unknown = unknown;
+    if (own) {
+      // What decided: the bytes the two read differently, where the
+      // detector's reading has a fault or a letter beyond the Hungarian
+      // ones, or no character.
+      std::vector<unsigned char> decided;
+      for (int b = 0x80; b <= 0xFF; ++b) {
+        unsigned char byte = static_cast<unsigned char>(b);
+        bool telling = std::binary_search(own->faults.begin(), own->faults.end(), byte) ||
+                       std::binary_search(own->foreign_letters.begin(),
+                                          own->foreign_letters.end(), byte) ||
+                       (*detected)[byte] == undefined_byte;
+        if (contexts.holds(byte) && telling && (*detected)[byte] != chosen->chars[byte]) {
+          decided.push_back(byte);
+        }
+      }
+      overridden->letters = deciding(decided, *detected, chosen->chars);
+    }
+  }
+  return chosen->name;
+}
+
+
 bool detect_encoding(const std::string& path, std::string* encoding,
-                     std::string* err, std::string* overridden) {
+                     std::string* err, encoding_override* overridden) {
   file_ptr file;
   if (!open_for_reading(path, &file, err)) return false;
   charset_detector detector;
@@ -344,7 +366,7 @@ bool detect_encoding(const std::string& path, std::string* encoding,
 }
 
 bool encoding_supported(const std::string& encoding) {
-  if (is_utf8_name(encoding)) return true;
+  if (is_utf8_name(encoding) || own_table(encoding) != nullptr) return true;
   UConverter* converter = open_decoder(encoding);
   if (converter == nullptr) return false;
   ucnv_close(converter);

@@ -5,12 +5,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "source/own_tables.h"
+#include "source/reading_check.h"
 
 struct UConverter;
 struct uchardet;
 
 namespace vornal {
+
+// The detector's answer where the check of it (charset_detector::finish)
+// put another encoding in its place.
+struct encoding_override {
+  std::string detected;  // the detector's answer; empty when it was taken
+  bool unknown = false;  // neither ICU nor the program can decode `detected`
+  // The characters that decided: each as `detected` reads it and as the
+  // encoding taken reads it, in UTF-8 (shown visibly), a few at most.
+  std::vector<std::pair<std::string, std::string>> letters;
+};
 
 // Detects a file's character encoding with uchardet, fed whole lines: each
 // piece ends just after a line feed (the last one at the end of the file)
@@ -35,15 +51,23 @@ class charset_detector {
   // - a file detected as ISO-8859-1/2 that holds bytes 0x80-0x9F (control
   //   characters there, letters and punctuation in the Windows code pages)
   //   is windows-1252/1250;
-  // - a single-byte answer is compared with windows-1250, ISO-8859-2 and
-  //   IBM852 (the code pages of Hungarian text): the one whose text reads
-  //   best as Hungarian wins over it (see `hungarian_score`), and then
-  //   `*overridden` is set to the detector's answer (it is cleared
-  //   otherwise).
-  // `path` is read again for the last two, unless `check_single_byte` is
+  // - a single-byte answer, or one that cannot be decoded, or none, is
+  //   judged (see read_as) against the code pages of Hungarian text and of
+  //   its neighbours' (windows-1250, ISO-8859-2, ISO-8859-16, IBM852, in
+  //   this order), whose readings must hold Hungarian letters and those of
+  //   one neighbour's language at most. The detector's answer stands
+  //   unless such a code page reads the file with some of its faults and
+  //   no other; or, where its reading has no fault but letters beyond the
+  //   Hungarian ones, reads those bytes as Hungarian letters and the file
+  //   without a fault. An answer that cannot be decoded gives way to a
+  //   reading without a fault, or else stays: reading in it fails, naming
+  //   it. `*overridden` tells what was put aside and why (it is cleared
+  //   otherwise). Without an answer the code page that reads with fewest
+  //   faults is taken.
+  // `path` is read again for the last one, unless `check_single_byte` is
   // false (the caller knows the file is UTF-8).
   bool finish(const std::string& path, std::string* encoding, std::string* err,
-              std::string* overridden = nullptr, bool check_single_byte = true);
+              encoding_override* overridden = nullptr, bool check_single_byte = true);
 
  private:
   struct uchardet* detector_;
@@ -54,29 +78,31 @@ class charset_detector {
   std::string start_;  // the first two bytes of the file
 };
 
-// How well `bytes` read as Hungarian text in the single-byte `encoding`:
-// each Hungarian accented letter counts one for; each other letter beyond
-// ASCII one against when `hungarian_page` (a code page made for Hungarian
-// should not need them); a C1 control three against; a symbol, a no-break
-// space or a control between two letters (a letter decoded wrongly, as in
-// "Gy‹r", "Kov cs") two against. Nothing when no byte is beyond ASCII.
-// An encoding in which some byte has no character scores below every
-// other. Used by `charset_detector::finish`; given here for the tests.
-long hungarian_score(const std::string& bytes, const std::string& encoding,
-                     bool hungarian_page);
+// The check of the detector's answer `name` (see charset_detector::finish)
+// for a file whose bytes from 0x80 `contexts` holds: the encoding to read
+// the file in. `*overridden` (when given) tells what was put aside.
+std::string checked_answer(const std::string& name, const byte_contexts& contexts,
+                           encoding_override* overridden = nullptr);
+
+// The character of every byte of a single-byte `encoding` (undefined_byte
+// where it has none), from ICU or the program's own tables; nothing when
+// neither knows it as a single-byte encoding.
+std::optional<byte_table> single_byte_chars(const std::string& encoding);
 
 // Detects the encoding of the whole file; see charset_detector.
 bool detect_encoding(const std::string& path, std::string* encoding,
-                     std::string* err, std::string* overridden = nullptr);
+                     std::string* err, encoding_override* overridden = nullptr);
 
 // Whether the name is UTF-8 or a subset of it (ASCII), or empty.
 bool is_utf8_name(const std::string& encoding);
 
-// Whether characters of `encoding` can be decoded (an empty name is UTF-8).
+// Whether characters of `encoding` can be decoded (an empty name is UTF-8),
+// by ICU or by the program's own tables.
 bool encoding_supported(const std::string& encoding);
 
 // An ICU converter from `encoding` that stops at bytes not valid in it, or
-// null when ICU knows no such encoding. The caller closes it.
+// null when ICU knows no such encoding (own_table may know it). The caller
+// closes it.
 UConverter* open_decoder(const std::string& encoding);
 
 }  // namespace vornal

@@ -4,13 +4,17 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
+#include <uchardet.h>
 
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
+#include "source/own_tables.h"
 #include "source/reader.h"
 #include "util/file.h"
+#include "util/text.h"
 
 #include "tests/test_support.h"
 
@@ -47,10 +51,11 @@ TEST(DetectEncoding, NamesWhatTheDecoderNeeds) {
   for (const auto& c : cases) {
     temp_dir dir;
     write_file(dir / "t.txt", c.bytes);
-    std::string encoding, err, overridden;
+    std::string encoding, err;
+    encoding_override overridden;
     ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err, &overridden)) << err;
     EXPECT_EQ(encoding, c.encoding) << c.name;
-    EXPECT_EQ(overridden, c.overridden) << c.name;
+    EXPECT_EQ(overridden.detected, c.overridden) << c.name;
   }
 }
 
@@ -102,6 +107,8 @@ std::string read_back(const std::string& bytes, std::string* encoding = nullptr)
   if (encoding != nullptr) *encoding = used;
   return sink.text;
 }
+
+std::optional<std::string> read_in(const std::string& path, const std::string& encoding);
 
 const char* const hungarian_pages[] = {"windows-1250", "ISO-8859-2", "IBM852"};
 
@@ -166,30 +173,178 @@ TEST(HungarianText, Utf16WithoutByteOrderMark) {
   EXPECT_EQ(read_back(*encode("a\tb\n1\t2\n", "UTF-16LE")), "a\tb\n1\t2\n");
 }
 
-TEST(HungarianScore, LettersForAndMisreadCharactersAgainst) {
+// The text in ISO-8859-16, which ICU cannot write: through the program's
+// own table.
+std::string encode_latin10(const std::string& utf8) {
+  const byte_table& table = *own_table("ISO-8859-16");
+  std::string out;
+  const uint8_t* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  int32_t i = 0, length = static_cast<int32_t>(utf8.size());
+  while (i < length) {
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    size_t b = 0;
+    while (b < 256 && table[b] != static_cast<char32_t>(c)) ++b;
+    EXPECT_LT(b, 256u) << "no byte for U+" << std::hex << c;
+    out += static_cast<char>(b);
+  }
+  return out;
+}
+
+TEST(HungarianText, AFewWordsInLatin2AndWindows1250) {
+  const char* const tables[] = {
+      "szó\nfű\n",          "név\nSzűcs\n",        "szó\ntű\nmű\n",      "név\nŐry\n",
+      "név\tkor\nŐz Ödön\t12\n", "szó\nfűző\nbőr\n", "város\nŐrbottyán\n", "szó\nűr\n",
+      "név\nBőrös Győző\n", "szó\nÜrögi Dűlő\n",
+  };
+  for (const char* text : tables) {
+    for (const char* page : {"ISO-8859-2", "windows-1250"}) {
+      std::optional<std::string> bytes = encode(text, page);
+      ASSERT_TRUE(bytes) << page;
+      std::string encoding;
+      EXPECT_EQ(read_back(*bytes, &encoding), text) << page << " read as " << encoding;
+    }
+  }
+}
+
+// Hungarian rows with names of a neighbouring country, in the code pages a
+// school there uses: whatever uchardet names, the table reads right.
+TEST(NeighbourText, HungarianRowsWithNeighboursNames) {
+  const std::vector<std::string> hungarian = {
+      "Kovács Ödön\tPécs\t12", "Szőke Tünde\tGyőr\t13", "Szűcs Anikó\tMosonmagyaróvár\t14",
+      "Erdős Éva\tHódmezővásárhely\t12", "Lőrincz Ünige\tŐriszentpéter\t15"};
+  const struct {
+    const char* language;
+    std::vector<std::string> names;
+    std::vector<const char*> pages;
+  } languages[] = {
+      {"Slovak",
+       {"Ďurčová Ľubica\tKošice\t13", "Šťastný Ňaťo\tŽilina\t14", "Kňažko Ondrej\tTrnava\t12",
+        "Hrušovský Ján\tBratislava\t12"},
+       {"windows-1250", "ISO-8859-2"}},
+      {"Serbian",
+       {"Đorđević Miloš\tNovi Sad\t13", "Petrović Dušan\tSubotica\t14",
+        "Ćosić Željko\tSombor\t12", "Jovanović Čedomir\tZrenjanin\t15"},
+       {"windows-1250", "ISO-8859-2"}},
+      {"Romanian",
+       {"Ștefănescu Ioana\tCluj-Napoca\t13", "Țurcanu Mihai\tTârgu Mureș\t14",
+        "Brâncuși Constantin\tOradea\t12", "Păunescu Ana\tSatu Mare\t15"},
+       {"ISO-8859-16", "windows-1250", "ISO-8859-2"}},
+      {"Polish",
+       {"Wiśniewski Łukasz\tKraków\t13", "Żółkiewska Agnieszka\tŁódź\t14",
+        "Sienkiewicz Józef\tGdańsk\t12", "Nowak Małgorzata\tPoznań\t15"},
+       {"windows-1250", "ISO-8859-2", "ISO-8859-16"}},
+  };
+  for (const auto& language : languages) {
+    for (const char* page : language.pages) {
+      for (size_t count : {1, 2, 4}) {
+        for (bool interleaved : {false, true}) {
+          std::string text = "név\tváros\tkor\n";
+          for (size_t i = 0; i < hungarian.size(); ++i) {
+            if (!interleaved && i < 3) text += hungarian[i] + "\n";
+            if (interleaved || i == 3) {
+              if (interleaved) text += hungarian[i] + "\n";
+              for (size_t n = interleaved ? i : 0; n < (interleaved ? i + 1 : count) && n < count;
+                   ++n) {
+                text += language.names[n] + "\n";
+              }
+            }
+          }
+          // Romanian in the code pages before ISO-8859-16: ş and ţ, with a
+          // cedilla.
+          std::string written = text;
+          if (std::string(page) != "ISO-8859-16") {
+            for (auto [comma, cedilla] : {std::pair{"Ș", "Ş"}, {"ș", "ş"}, {"Ț", "Ţ"}, {"ț", "ţ"}}) {
+              for (size_t at; (at = written.find(comma)) != std::string::npos;) {
+                written.replace(at, std::string(comma).size(), cedilla);
+              }
+            }
+          }
+          std::string bytes;
+          if (std::string(page) == "ISO-8859-16") {
+            bytes = encode_latin10(written);
+          } else {
+            std::optional<std::string> encoded = encode(written, page);
+            ASSERT_TRUE(encoded) << language.language << " in " << page;
+            bytes = *encoded;
+          }
+          std::string encoding;
+          EXPECT_EQ(read_back(bytes, &encoding), written)
+              << language.language << " in " << page << ", " << count << " names"
+              << (interleaved ? " among the rows" : " after the rows") << ", read as "
+              << encoding;
+        }
+      }
+    }
+  }
+}
+
+// The contexts of the whole of `bytes`.
+byte_contexts contexts_of(const std::string& bytes) {
+  byte_contexts contexts;
+  contexts.add(bytes.data(), bytes.size());
+  contexts.finish();
+  return contexts;
+}
+
+TEST(CheckedAnswer, TheDetectorStandsUnlessItsReadingIsFaulty) {
   const struct {
     const char* name;
     std::string bytes;
-    const char* encoding;
-    bool hungarian_page;
-    long score;
+    const char* detected;
+    const char* taken;
+    std::vector<std::pair<std::string, std::string>> letters;  // when put aside
+    bool unknown = false;
   } cases[] = {
-      {"Győr in windows-1250", "Gy\xF5r", "windows-1250", true, 1},
-      {"Győr in windows-1252: Gyõr", "Gy\xF5r", "windows-1252", false, 0},
-      {"CP852 ő in windows-1250: Gy‹r", "Gy\x8Br", "windows-1250", true, -2},
-      {"CP852 á in windows-1250: Kov cs", "Kov\xA0" "cs", "windows-1250", true, -2},
-      {"CP852 ő and á in IBM852", "Gy\x8Br Kov\xA0" "cs", "IBM852", true, 2},
-      {"a C1 control", "a\x85" "b", "ISO-8859-1", false, -5},
-      {"a C1 control in ISO-8859-2", "a\x85" "b", "ISO-8859-2", true, -5},
-      {"French è in windows-1250: č", "tr\xE8s", "windows-1250", true, -1},
-      {"French è in windows-1252", "tr\xE8s", "windows-1252", false, 0},
-      {"quotes beside a letter only", "\x84Sz\xF5ke\x94 \xE9s", "windows-1250", true, 2},
-      {"a byte ISO-8859-3 leaves undefined", "a\xA5" "b", "ISO-8859-3", false, LONG_MIN},
-      {"ASCII", "plain text", "windows-1250", true, 0},
+      {"Slovenian in windows-1250", "\xE8" "lovek \x9A" "ola \x9E" "ivljenje", "WINDOWS-1250",
+       "WINDOWS-1250", {}},
+      {"Polish of ISO-8859-16 named windows-1250", "wrze\xF7nia Gda\xF1sk", "WINDOWS-1250",
+       "ISO-8859-16", {{"÷", "ś"}}},
+      {"Hungarian named windows-1252", "n\xE9v Gy\xF5r \xFBr", "WINDOWS-1252", "WINDOWS-1250",
+       {{"õ", "ő"}, {"û", "ű"}}},
+      {"Hungarian of CP852 named windows-1250", "Gy\x8Br Kov\xA0" "cs", "WINDOWS-1250",
+       "IBM852", {{"‹", "ő"}, {"\u00A0", "á"}}},
+      {"ISO-8859-2 with Windows-1250 quotes: the detector's usual name", "\x84Sz\xF5ke\x94",
+       "ISO-8859-2", "WINDOWS-1250", {}},
+      {"German named windows-1252", "M\xFCller Gr\xFC\xDF" "e", "WINDOWS-1252", "WINDOWS-1252",
+       {}},
+      {"a name no decoder knows, with a clean reading", "n\xE9v Gy\xF5r", "VISCII",
+       "WINDOWS-1250", {}, true},
+      {"a name no decoder knows, without one", "a\xB0" "b", "VISCII", "VISCII", {}},
+      {"no name", "n\xE9v Gy\xF5r", "", "WINDOWS-1250", {}},
+      {"ASCII only", "plain", "WINDOWS-1252", "WINDOWS-1252", {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hungarian_score(c.bytes, c.encoding, c.hungarian_page), c.score) << c.name;
+    encoding_override overridden;
+    EXPECT_EQ(checked_answer(c.detected, contexts_of(c.bytes), &overridden), c.taken) << c.name;
+    bool put_aside = !c.letters.empty() || c.unknown;
+    EXPECT_EQ(overridden.detected, put_aside ? c.detected : "") << c.name;
+    EXPECT_EQ(overridden.letters, c.letters) << c.name;
+    EXPECT_EQ(overridden.unknown, c.unknown) << c.name;
   }
+}
+
+TEST(NeighbourText, Latin10FilesReadInTheirOwnTable) {
+  const std::string text = "név\tváros\nȘtefănescu Ioana\tTârgu Mureș\nSzűcs Győző\tȚara\n";
+  temp_dir dir;
+  write_file(dir / "t.txt", encode_latin10(text));
+  std::optional<std::string> read = read_in(dir / "t.txt", "ISO-8859-16");
+  EXPECT_EQ(read, text);
+  EXPECT_TRUE(encoding_supported("ISO-8859-16"));
+}
+
+TEST(NeighbourText, AnEncodingNoDecoderKnowsIsNamed) {
+  temp_dir dir;
+  write_file(dir / "t.txt", "a\tb\n");
+  std::optional<std::string> read = read_in(dir / "t.txt", "VISCII");
+  EXPECT_FALSE(read);
+  std::string err;
+  struct nothing : table_visitor {
+    void header(const std::vector<std::string_view>&) override {}
+    void record(const std::vector<std::string_view>&, size_t) override {}
+  } sink;
+  EXPECT_FALSE(visit_source_table(dir / "t.txt", "VISCII", sink, &err));
+  EXPECT_EQ(err, dir / "t.txt" + ": ismeretlen karakterkódolás (VISCII)");
 }
 
 // Whether every letter of the UTF-8 text is ASCII or Hungarian: text that
@@ -253,6 +408,158 @@ TEST(HungarianText, RealExamTablesInEveryHungarianCodePage) {
     }
   }
   EXPECT_GT(files, 60);
+}
+
+
+// The folder of uchardet's own test files (test/<language>/<encoding>.txt
+// in its source package): from VORNAL_UCHARDET_TESTS, or a folder that
+// `apt-get source uchardet` left in uchardet-src beside the checkout, or
+// beside its parent folder. Empty when there is none.
+std::string uchardet_test_folder() {
+  const char* set = std::getenv("VORNAL_UCHARDET_TESTS");
+  if (set != nullptr && *set) return set;
+  std::filesystem::path source = VORNAL_SOURCE_DIR;
+  for (const std::filesystem::path& beside : {source.parent_path(),
+                                               source.parent_path().parent_path()}) {
+    std::error_code error;
+    std::filesystem::path sources = beside / "uchardet-src";
+    if (!std::filesystem::is_directory(sources, error)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(sources, error)) {
+      if (entry.path().filename().string().rfind("uchardet-", 0) == 0 &&
+          std::filesystem::is_directory(entry.path() / "test")) {
+        return (entry.path() / "test").string();
+      }
+    }
+  }
+  return "";
+}
+
+// The encoding a test file's name gives: "iso-8859-2.txt", "utf-16.be".
+std::string encoding_of_name(const std::filesystem::path& file) {
+  std::string stem = file.stem().string(), ending = file.extension().string();
+  return ending == ".be" || ending == ".le" ? stem + ending.substr(1) : stem;
+}
+
+// The file's text in UTF-8, decoded by ICU in `encoding`; nothing where
+// ICU cannot. ISO-8859-16, which ICU's data lacks, is read by the
+// program's own table (see OwnTables).
+std::optional<std::string> decoded_by_name(const std::string& bytes, std::string encoding) {
+  std::string upper = upper_ascii(encoding);
+  if (upper == "MAC-CENTRALEUROPE") encoding = "x-mac-centraleurroman";
+  if (upper == "UHC") encoding = "windows-949";
+  if (const byte_table* table = own_table(encoding)) {
+    std::string text(3 * bytes.size(), '\0');
+    text.resize(decode_with_table(*table, bytes.data(), bytes.size(), text.data()));
+    return text;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* from = ucnv_open(encoding.c_str(), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  ucnv_setToUCallBack(from, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  UConverter* to = ucnv_open("UTF-8", &status);
+  std::string out(4 * bytes.size() + 16, '\0');
+  char* target = out.data();
+  const char* source = bytes.data();
+  ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, source + bytes.size(),
+                 nullptr, nullptr, nullptr, nullptr, true, true, &status);
+  ucnv_close(to);
+  ucnv_close(from);
+  if (U_FAILURE(status)) return std::nullopt;
+  out.resize(static_cast<size_t>(target - out.data()));
+  return out;
+}
+
+// uchardet's own answer for the whole file.
+std::string uchardet_answer(const std::string& bytes) {
+  uchardet_t detector = uchardet_new();
+  uchardet_handle_data(detector, bytes.data(), bytes.size());
+  uchardet_data_end(detector);
+  std::string name = uchardet_get_charset(detector);
+  uchardet_delete(detector);
+  return name;
+}
+
+// The table read from the file in `encoding`, as read_back gives it;
+// nothing when it cannot be read so.
+std::optional<std::string> read_in(const std::string& path, const std::string& encoding) {
+  struct collector : table_visitor {
+    std::string text;
+    void header(const std::vector<std::string_view>& mezok) override {
+      text.clear();
+      record(mezok, 0);
+    }
+    void record(const std::vector<std::string_view>& values, size_t) override {
+      for (size_t i = 0; i < values.size(); ++i) text += (i ? "\t" : "") + std::string(values[i]);
+      text += "\n";
+    }
+  } sink;
+  std::string err;
+  if (!visit_source_table(path, encoding, sink, &err)) return std::nullopt;
+  return sink.text;
+}
+
+// Every file of uchardet's test folder whose encoding ICU (or the program)
+// can decode by its name: what uchardet alone reads right, the program
+// reads right too, and the UTF-16 files without a byte-order mark as well.
+// With VORNAL_UCHARDET_REPORT set, prints a line a file: the file,
+// uchardet's answer, the program's, and whether each reads it right.
+TEST(NeighbourText, UchardetsOwnTestFiles) {
+  std::string folder = uchardet_test_folder();
+  if (folder.empty() || !std::filesystem::is_directory(folder)) {
+    GTEST_SKIP() << "skipped: no uchardet test files (VORNAL_UCHARDET_TESTS=/path/to/test, or "
+                    "apt-get source uchardet in uchardet-src beside the checkout)";
+  }
+  std::vector<std::filesystem::path> files;
+  for (const auto& language : std::filesystem::directory_iterator(folder)) {
+    if (!language.is_directory()) continue;
+    for (const auto& file : std::filesystem::directory_iterator(language.path())) {
+      files.push_back(file.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  bool report = std::getenv("VORNAL_UCHARDET_REPORT") != nullptr;
+  int decodable = 0, detector_right = 0, program_right = 0;
+  for (const std::filesystem::path& file : files) {
+    std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
+    std::string bytes = testing::read_bytes(file.string());
+    std::optional<std::string> text = decoded_by_name(bytes, encoding_of_name(file));
+    if (!text) {
+      if (report) std::cout << name << "\t(" << encoding_of_name(file) << ": no decoder)\n";
+      continue;
+    }
+    ++decodable;
+    temp_dir dir;
+    write_file(dir / "text.txt", *text);
+    std::optional<std::string> expected = read_in(dir / "text.txt", "UTF-8");
+    ASSERT_TRUE(expected) << name;
+    std::string detected = uchardet_answer(bytes);
+    bool by_detector = read_in(file.string(), detected) == expected;
+    std::string used;
+    bool by_program = read_back(bytes, &used) == *expected;
+    detector_right += by_detector;
+    program_right += by_program;
+    if (report) {
+      std::string ignored, err;
+      encoding_override overridden;
+      write_file(dir / "t.txt", bytes);
+      detect_encoding(dir / "t.txt", &ignored, &err, &overridden);
+      std::cout << name << "\t" << (detected.empty() ? "-" : detected) << "\t"
+                << (by_detector ? "right" : "WRONG") << "\t" << (used.empty() ? "-" : used)
+                << "\t" << (by_program ? "right" : "WRONG");
+      for (const auto& [from, to] : overridden.letters) std::cout << "\t" << from << ">" << to;
+      std::cout << "\n";
+    }
+    bool without_mark = encoding_of_name(file).rfind("utf-16", 0) == 0 &&
+                        bytes.rfind("\xFF\xFE", 0) != 0 && bytes.rfind("\xFE\xFF", 0) != 0;
+    if (by_detector || without_mark) {
+      EXPECT_TRUE(by_program) << name << ": uchardet names " << detected << ", read as " << used;
+    }
+  }
+  if (report) {
+    std::cout << decodable << " files decodable, uchardet right " << detector_right
+              << ", the program right " << program_right << "\n";
+  }
+  EXPECT_GT(decodable, 100);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   read_size_ = std::max<size_t>(read_size, 8);
   path_ = path;
   encoding_ = encoding;
-  if (!is_utf8_name(encoding)) {
+  if (!is_utf8_name(encoding) && (table_ = own_table(encoding)) == nullptr) {
     converter_ = open_decoder(encoding);
     UErrorCode status = U_ZERO_ERROR;
     if (converter_ != nullptr) utf8_ = ucnv_open("UTF-8", &status);
@@ -210,6 +210,16 @@ bool line_source::drain(std::string* err) {
 
 bool line_source::fill(std::string* err) {
   if (text_.size() - size_ < read_size_ / 2) text_.resize(text_.size() * 2);
+  if (table_ != nullptr) {
+    // Every byte has a character: straight into UTF-8, up to 3 bytes each.
+    raw_.resize(std::max<size_t>(read_size_ / 4, 4));
+    size_t got = 0;
+    if (!read_raw(raw_.data(), raw_.size(), &got, err)) return false;
+    end_of_file_ = got == 0;
+    if (text_.size() - size_ < 3 * got) text_.resize(size_ + 3 * got);
+    size_ += decode_with_table(*table_, raw_.data(), got, text_.data() + size_);
+    return true;
+  }
   if (converter_ == nullptr) {
     size_t got = 0;
     if (!read_raw(text_.data() + size_, std::min(text_.size() - size_, read_size_), &got, err)) {

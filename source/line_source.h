@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "source/encoding.h"
+#include "source/own_tables.h"
 #include "source/raw_file.h"
 
 struct UConverter;
@@ -111,6 +112,7 @@ class line_source {
   size_t read_size_ = 0;
   std::FILE* file_ = nullptr;
   UConverter* converter_ = nullptr;
+  const byte_table* table_ = nullptr;  // or the program's own table
   std::string path_;
   std::string encoding_;
   UConverter* utf8_ = nullptr;  // the target of conversions

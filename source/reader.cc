@@ -337,10 +337,10 @@ bool check_text_file(const std::string& path, std::string* start, std::string* e
 
 bool read_detected_table(const std::string& path, std::string* encoding,
                          parted_visitor& visitor, const reading_options& options,
-                         std::string* err, std::string* overridden,
+                         std::string* err, encoding_override* overridden,
                          file_fingerprint* fingerprint) {
   err->clear();
-  if (overridden != nullptr) overridden->clear();
+  if (overridden != nullptr) *overridden = encoding_override();
   std::string start;
   if (!check_text_file(path, &start, err)) return false;
   file_fingerprint seen;
@@ -383,7 +383,7 @@ bool read_detected_table(const std::string& path, std::string* encoding,
 
 bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
-                         std::string* overridden, file_fingerprint* fingerprint) {
+                         encoding_override* overridden, file_fingerprint* fingerprint) {
   one_thread_parts parts(visitor);
   return read_detected_table(path, encoding, parts, reading_options{1, default_part_size}, err,
                              overridden, fingerprint);

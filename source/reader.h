@@ -127,9 +127,8 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 // another encoding, or the bytes are not UTF-8, it is read once more in the
 // detected encoding. A file that is valid UTF-8 and not plain ASCII is read
 // as UTF-8 whatever the detector says. Sets `*encoding` to the name used,
-// and `*overridden` (when given) to the detector's answer where the check
-// of single-byte answers put another encoding in its place (see
-// charset_detector::finish), empty otherwise.
+// and `*overridden` (when given) to what the check of the detector's
+// answer put aside (see charset_detector::finish).
 //
 // Before that, a file whose first bytes show that it is not text (see
 // binary_kind) is refused with `binary_file_message`, and a file of nothing
@@ -138,13 +137,13 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 // reading in the detected encoding must see too.
 bool read_detected_table(const std::string& path, std::string* encoding,
                          parted_visitor& visitor, const reading_options& options,
-                         std::string* err, std::string* overridden = nullptr,
+                         std::string* err, encoding_override* overridden = nullptr,
                          file_fingerprint* fingerprint = nullptr);
 
 // The same on one thread, for a visitor of the whole table.
 bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
-                         std::string* overridden = nullptr,
+                         encoding_override* overridden = nullptr,
                          file_fingerprint* fingerprint = nullptr);
 
 // Detects the encoding and reads the whole table into memory.
