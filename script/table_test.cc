@@ -196,5 +196,26 @@ TEST(TableWarnings, ExtraValuesAndMisfits) {
                                      "szkriptet."});
 }
 
+TEST(TableWarnings, AnEncodingPutAsideIsNamedWithWhatDecided) {
+  converted_table table;
+  table.file = "nevek.txt";
+  table.encoding = "ISO-8859-16";
+  EXPECT_TRUE(encoding_warnings(table).empty());
+  table.overridden.detected = "WINDOWS-1250";
+  table.overridden.letters = {{"÷", "ś"}, {"\\x85", "ș"}};
+  EXPECT_EQ(encoding_warnings(table),
+            std::vector<std::string>{"a(z) nevek.txt kódolását a felismerő WINDOWS-1250 "
+                                     "kódolásúnak vélte, de a szöveg ISO-8859-16 kódolásban "
+                                     "értelmes (÷ helyett ś, \\x85 helyett ș), ezért abban "
+                                     "olvastam be."});
+  table.encoding = "WINDOWS-1250";
+  table.overridden = {"VISCII", true, {}};
+  EXPECT_EQ(encoding_warnings(table),
+            std::vector<std::string>{"a(z) nevek.txt kódolását a felismerő VISCII kódolásúnak "
+                                     "vélte, de ezt a kódolást nem ismerem; a szöveg "
+                                     "WINDOWS-1250 kódolásban értelmes, ezért abban olvastam "
+                                     "be."});
+}
+
 }  // namespace
 }  // namespace vornal
