@@ -2,10 +2,14 @@
 # Runs a command in a virtual X display of its own, without a window manager.
 # Xvfb picks a free display number itself and reports it (-displayfd), so
 # two runs at once, or another X server on the machine, never collide.
+# -noreset: without it the server starts afresh each time its last client
+# leaves, between two tests or right after setxkbmap; it then forgets the
+# keyboard and refuses the clients that come in the meantime ("cannot open
+# display").
 set -u
 dir=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$dir"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
 xvfb=$!
 for _ in $(seq 300); do
   [ -s "$dir/display" ] && break
