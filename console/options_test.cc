@@ -43,9 +43,9 @@ TEST(CommandLine, KnownOptionsAndTheFirstUnknownArgument) {
 // The options through the built program: what it prints where, and its
 // exit code; none of them starts the dialogue.
 TEST(Program, CommandLineOptions) {
-#ifdef _WIN32
-  GTEST_SKIP() << "runs the program: POSIX only (under Windows, tests/windows_tests.sh)";
-#endif
+  if (!testing::can_run_programs) {
+    GTEST_SKIP() << "runs the program: POSIX only (under Windows, tests/windows_tests.sh)";
+  }
   const std::string usage = usage_text();
   const struct {
     std::vector<std::string> args;

@@ -85,6 +85,11 @@ struct process_result {
   std::string output;  // standard output and standard error together
 };
 
+// Whether this system's tests can run programs (run_process): POSIX
+// systems; under Windows the program is run end to end from Linux
+// (tests/windows_tests.sh).
+extern const bool can_run_programs;
+
 // Runs `args` with `input` on standard input, in `working_dir` when it is
 // not empty, with `unset_env` removed from and `set_env` added to the
 // environment. A child that has not ended after `timeout` is killed and the
