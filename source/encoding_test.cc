@@ -69,22 +69,34 @@ TEST(EncodingSupported, EncodingsTheDetectorNamesCanBeDecoded) {
   EXPECT_FALSE(encoding_supported("X-ISO-10646-UCS-4-3412"));
 }
 
-// The text in `encoding`, or nothing when a character has no byte there.
-std::optional<std::string> encode(const std::string& utf8, const char* encoding) {
+// `text` converted by ICU from the encoding `from` to `to`; nothing when
+// either is unknown, or a byte or a character has no place in the other.
+std::optional<std::string> convert(const std::string& text, const char* from, const char* to) {
   UErrorCode status = U_ZERO_ERROR;
-  UConverter* to = ucnv_open(encoding, &status);
-  ucnv_setFromUCallBack(to, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  UConverter* from = ucnv_open("UTF-8", &status);
-  std::string out(4 * utf8.size() + 16, '\0');
+  UConverter* source_converter = ucnv_open(from, &status);
+  UConverter* target_converter = ucnv_open(to, &status);
+  ucnv_setToUCallBack(source_converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                      &status);
+  ucnv_setFromUCallBack(target_converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr,
+                        nullptr, &status);
+  std::string out(4 * text.size() + 16, '\0');
   char* target = out.data();
-  const char* source = utf8.data();
-  ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, source + utf8.size(),
-                 nullptr, nullptr, nullptr, nullptr, true, true, &status);
-  ucnv_close(to);
-  ucnv_close(from);
+  const char* source = text.data();
+  if (U_SUCCESS(status)) {
+    ucnv_convertEx(target_converter, source_converter, &target, out.data() + out.size(),
+                   &source, source + text.size(), nullptr, nullptr, nullptr, nullptr, true, true,
+                   &status);
+  }
+  ucnv_close(target_converter);
+  ucnv_close(source_converter);
   if (U_FAILURE(status)) return std::nullopt;
   out.resize(static_cast<size_t>(target - out.data()));
   return out;
+}
+
+// The text in `encoding`, or nothing when a character has no byte there.
+std::optional<std::string> encode(const std::string& utf8, const char* encoding) {
+  return convert(utf8, "UTF-8", encoding);
 }
 
 // The table read from `bytes`, as lines of tab-separated values.
@@ -452,21 +464,7 @@ std::optional<std::string> decoded_by_name(const std::string& bytes, std::string
     text.resize(decode_with_table(*table, bytes.data(), bytes.size(), text.data()));
     return text;
   }
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* from = ucnv_open(encoding.c_str(), &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  ucnv_setToUCallBack(from, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-  UConverter* to = ucnv_open("UTF-8", &status);
-  std::string out(4 * bytes.size() + 16, '\0');
-  char* target = out.data();
-  const char* source = bytes.data();
-  ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, source + bytes.size(),
-                 nullptr, nullptr, nullptr, nullptr, true, true, &status);
-  ucnv_close(to);
-  ucnv_close(from);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<size_t>(target - out.data()));
-  return out;
+  return convert(bytes, encoding.c_str(), "UTF-8");
 }
 
 // uchardet's own answer for the whole file.
