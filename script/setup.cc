@@ -120,6 +120,13 @@ std::vector<std::string> database_warnings(const std::string& database) {
               "adjon más nevet az adatbázisnak."};
     }
   }
+  // XAMPP's installation creates a database `test`; CREATE DATABASE stops
+  // at ERROR 1007 there.
+  if (lower == "test") {
+    return {"a(z) " + quote_identifier(database) +
+            " nevű adatbázist az XAMPP már a telepítéskor létrehozza, ezért ott a MariaDB nem "
+            "fogadja el a szkriptet; adjon más nevet az adatbázisnak."};
+  }
   return {};
 }
 
@@ -144,7 +151,7 @@ std::string session_mode_statement() {
     mode = "REPLACE(" + mode + ", '," + name + ",', ',')";
   }
   return "SET SESSION sql_mode = TRIM(BOTH ',' FROM CONCAT(" + mode +
-         ", 'NO_AUTO_VALUE_ON_ZERO'));";
+         ", 'NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES'));";
 }
 
 void write_database_header(script_file& fki, const std::string& database) {

@@ -75,9 +75,10 @@ bool is_own_script(const std::string& path);
 std::vector<std::string> own_script_warnings(const std::string& hely,
                                              const std::vector<std::string>& tablak);
 
-// The warning of a database name that is one of the server's own schemas
-// (information_schema, mysql, performance_schema, sys; letter case aside,
-// as Windows compares them), if it is one.
+// The warning of a database name the server already holds, if it is one
+// (letter case aside, as Windows compares them): one of the server's own
+// schemas (information_schema, mysql, performance_schema, sys), or `test`,
+// which XAMPP's installation creates.
 std::vector<std::string> database_warnings(const std::string& database);
 
 // Whether `entry` is the source file named by a table-name answer.
@@ -90,11 +91,14 @@ std::optional<std::string> table_answer(const std::string& entry);
 // The statement that sets the session's sql_mode for the rest of the
 // script: the server's own mode without ANSI_QUOTES and
 // NO_BACKSLASH_ESCAPES (and the combined modes that bring ANSI_QUOTES back:
-// ANSI, DB2, MAXDB, MSSQL, ORACLE, POSTGRESQL), its strictness kept, with
-// NO_AUTO_VALUE_ON_ZERO, so that the script's double-quoted, backslash-
-// escaped text reads as written and a key of 0 stays 0 under
-// AUTO_INCREMENT. It reads the same under every mode itself: single quotes,
-// no backslash, no "||"; and MariaDB 10.4 and MySQL know every function.
+// ANSI, DB2, MAXDB, MSSQL, ORACLE, POSTGRESQL), with NO_AUTO_VALUE_ON_ZERO
+// and STRICT_ALL_TABLES, so that the script's double-quoted, backslash-
+// escaped text reads as written, a key of 0 stays 0 under AUTO_INCREMENT,
+// and a value the column cannot hold stops the import with an error instead
+// of being stored as another value (a session that is not strict, such as
+// phpMyAdmin's import, would store 2024.02.30 as a zero date). It reads the
+// same under every mode itself: single quotes, no backslash, no "||"; and
+// MariaDB 10.4 and MySQL know every function and mode.
 std::string session_mode_statement();
 
 // Writes the script's header: the character set, the session's mode, and

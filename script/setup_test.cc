@@ -102,17 +102,26 @@ TEST(OtherCaseWarnings, NameTheFilesAndHowToRenameThem) {
   for (const auto& c : cases) EXPECT_EQ(other_case_warnings(c.files), c.warnings);
 }
 
-TEST(DatabaseWarnings, TheServersOwnSchemas) {
-  for (const char* name : {"mysql", "MySQL", "information_schema", "INFORMATION_SCHEMA",
-                           "performance_schema", "sys", "Sys"}) {
-    EXPECT_EQ(database_warnings(name),
-              std::vector<std::string>{"a(z) `" + std::string(name) +
-                                       "` a szerver saját adatbázisának neve, a MariaDB nem "
-                                       "fogadja el a szkriptet; adjon más nevet az "
-                                       "adatbázisnak."});
-  }
-  for (const char* name : {"iskola", "mysql2", "sys_", "information"}) {
-    EXPECT_EQ(database_warnings(name), std::vector<std::string>{}) << name;
+TEST(DatabaseWarnings, NamesTheServerAlreadyHolds) {
+  const std::string own = "` a szerver saját adatbázisának neve, a MariaDB nem fogadja el a "
+                          "szkriptet; adjon más nevet az adatbázisnak.";
+  const std::string xampp = "` nevű adatbázist az XAMPP már a telepítéskor létrehozza, ezért "
+                            "ott a MariaDB nem fogadja el a szkriptet; adjon más nevet az "
+                            "adatbázisnak.";
+  const struct {
+    std::string name;
+    std::string warning;  // after the quoted name; "" for none
+  } cases[] = {
+      {"mysql", own}, {"MySQL", own}, {"information_schema", own},
+      {"INFORMATION_SCHEMA", own}, {"performance_schema", own}, {"sys", own},
+      {"Sys", own}, {"test", xampp}, {"Test", xampp},
+      {"iskola", ""}, {"mysql2", ""}, {"sys_", ""}, {"information", ""},
+      {"test2", ""}, {"teszt", ""}, {"tests", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> expected;
+    if (!c.warning.empty()) expected.push_back("a(z) `" + c.name + c.warning);
+    EXPECT_EQ(database_warnings(c.name), expected) << c.name;
   }
 }
 
@@ -129,7 +138,7 @@ TEST(DatabaseHeader, CharacterSetModeThenTheQuotedDatabase) {
             "REPLACE(REPLACE(REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
             "',ANSI_QUOTES,', ','), ',NO_BACKSLASH_ESCAPES,', ','), ',ANSI,', ','), ',DB2,', "
             "','), ',MAXDB,', ','), ',MSSQL,', ','), ',ORACLE,', ','), ',POSTGRESQL,', ','), "
-            "'NO_AUTO_VALUE_ON_ZERO'));\n"
+            "'NO_AUTO_VALUE_ON_ZERO,STRICT_ALL_TABLES'));\n"
             "CREATE DATABASE `a``b`;\nUSE `a``b`;\nCOMMIT;\n");
 }
 
