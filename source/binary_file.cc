@@ -6,10 +6,6 @@ namespace vornal {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // The kind of a ZIP archive: the Office formats are ZIP archives whose
 // first entries name their parts.
 std::string zip_kind(std::string_view start) {
@@ -60,19 +56,20 @@ std::string binary_kind(std::string_view start) {
       {"Rar!\x1A\x07", "RAR-tömörítvény"},
       {"\x7F" "ELF", "program"},
       {std::string_view("SQLite format 3\0", 16), "SQLite-adatbázis"},
+      {"{\\rtf", "RTF-dokumentum"},
   };
   for (const auto& s : signatures) {
-    if (starts_with(start, s.signature)) return s.kind;
+    if (start.starts_with(s.signature)) return s.kind;
   }
-  if (starts_with(start, "PK\x03\x04") || starts_with(start, "PK\x05\x06") ||
-      starts_with(start, "PK\x07\x08")) {
+  if (start.starts_with("PK\x03\x04") || start.starts_with("PK\x05\x06") ||
+      start.starts_with("PK\x07\x08")) {
     return zip_kind(start);
   }
-  if (starts_with(start, "RIFF") && start.size() >= 12 && start.substr(8, 4) == "WEBP") {
+  if (start.starts_with("RIFF") && start.size() >= 12 && start.substr(8, 4) == "WEBP") {
     return "WebP-kép";
   }
-  if (starts_with(start, "\xEF\xBB\xBF") || starts_with(start, "\xFF\xFE") ||
-      starts_with(start, "\xFE\xFF") || wide_text(start)) {
+  if (start.starts_with("\xEF\xBB\xBF") || start.starts_with("\xFF\xFE") ||
+      start.starts_with("\xFE\xFF") || wide_text(start)) {
     return "";
   }
   size_t controls = 0;

@@ -57,6 +57,9 @@ TEST(BinaryKind, KnownFormatsByTheirSignatures) {
       {"RAR", "Rar!\x1A\x07" + random_bytes(100), "RAR-tömörítvény"},
       {"ELF", "\x7F" "ELF" + random_bytes(100), "program"},
       {"SQLite", std::string("SQLite format 3\0", 16) + random_bytes(100), "SQLite-adatbázis"},
+      {"RTF, all of it text", "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Calibri;}}\r\n"
+       "\\pard n\\'e9v\\tab v\\'e1ros\\par\r\nSz\\'f5ke\\tab Gy\\'f5r\\par\r\n}\r\n",
+       "RTF-dokumentum"},
       {"random bytes", random_bytes(1 << 16), "bináris állomány"},
       {"a Windows program", "MZ\x90" + std::string(61, '\0') + random_bytes(4000),
        "bináris állomány"},
@@ -103,6 +106,7 @@ TEST(BinaryKind, TextIsNeverBinary) {
       {"a UTF-8 byte-order mark alone", "\xEF\xBB\xBF"},
       {"a UTF-16 byte-order mark alone", "\xFF\xFE"},
       {"a table named like a signature", "PK\tnév\n1\tPNG\n"},
+      {"a field named like a document's start", "{rtf}\tnév\n{\\rtf1}\t1\n"},
       {"shorter than a signature", "RIFF\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(binary_kind(c.start), "") << c.name;
