@@ -164,5 +164,58 @@ TEST(InsertWriter, CountsTheValuesThatDoNotFit) {
   }
 }
 
+// Rows InnoDB cannot keep in its page: 24 bytes of header, a NULL flag per
+// field, 4 for an INT, 22 for a text of over 40 bytes in a long VARCHAR, the
+// bytes and a length byte of a short VARCHAR's value. A generated key's
+// number takes its place in the row like any value.
+TEST(InsertWriter, CountsTheRowsOverTheInnoDBPage) {
+  const std::string long_value(41, 'v');
+  const struct {
+    const char* name;
+    bool generated_key;
+    size_t long_fields;        // VARCHAR(100), each holding `long_value`
+    size_t short_value_bytes;  // of a last VARCHAR(23) field; 0 for none
+    size_t oversized_bytes;    // of the record; 0 when it fits
+  } cases[] = {
+      {"366 long values", false, 366, 0, 0},     // 24 + 46 + 8052 = 8122
+      {"367 long values", false, 367, 0, 8144},  // 24 + 46 + 8074
+      {"a generated key, 365 long values and 20 bytes", true, 365, 20, 0},  // 8125
+      {"a generated key, 365 long values and 23 bytes", true, 365, 23, 8128},
+      {"the same row without the key", false, 365, 23, 0},  // 8124
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    script_file fki;
+    std::string err;
+    ASSERT_TRUE(fki.open(dir.path() + "/", "db", &err)) << err;
+    std::vector<column_type> tipus(c.long_fields, varchar_type(100));
+    std::vector<std::string_view> record(c.long_fields, long_value);
+    std::string short_value(c.short_value_bytes, 's');
+    if (c.short_value_bytes > 0) {
+      tipus.push_back(varchar_type(23));
+      record.push_back(short_value);
+    }
+    // Without a key, an empty field in its place: as many NULL flags.
+    if (c.generated_key) {
+      tipus.insert(tipus.begin(), int_type(7));
+    } else {
+      tipus.push_back(varchar_type(1));
+      record.push_back("");
+    }
+    std::vector<std::string> mezok;
+    for (size_t i = 0; i < tipus.size(); ++i) mezok.push_back("m" + std::to_string(i));
+    insert_writer rows(fki, tipus, insert_line("t", mezok), c.generated_key);
+    write_records(rows, {record, record}, 1);
+    rows.finish();
+    EXPECT_EQ(rows.oversized_rows(), c.oversized_bytes > 0 ? 2u : 0u);
+    if (c.oversized_bytes > 0) {
+      EXPECT_EQ(rows.first_oversized_line(), 1u);
+      EXPECT_EQ(rows.first_oversized_bytes(), c.oversized_bytes);
+    }
+    fki.discard();
+  }
+}
+
 }  // namespace
 }  // namespace vornal

@@ -7,8 +7,9 @@ namespace {
 
 TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
   const std::string refused = ", a MariaDB nem fogadja el.";
-  converted_table earlier;
+  converted_table earlier, accented;
   earlier.name = "a";
+  accented.name = "Év";
   const struct {
     const char* name;
     std::string table;
@@ -37,6 +38,9 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
       {"a table name used before in other letter case", "A", {"x"},
        {"a(z) `A` tábla neve a kis- és nagybetűktől eltekintve már szerepel a szkriptben "
         "(`a`), a Windowson futó MariaDB (például az XAMPP) nem fogadja el."}},
+      {"a table name used before with an accented capital", "év", {"x"},
+       {"a(z) `év` tábla neve a kis- és nagybetűktől eltekintve már szerepel a szkriptben "
+        "(`Év`), a Windowson futó MariaDB (például az XAMPP) nem fogadja el."}},
       {"empty field names, by position", "t", {"x", "", ""},
        {"a(z) 2. mező neve üres" + refused, "a(z) 3. mező neve üres" + refused}},
       {"field name ending with a space", "t", {"x "},
@@ -58,7 +62,7 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
       {"accents and other scripts pass", "tanuló", {"név", "Ωμέγα", "名前"}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(name_warnings(c.table, c.mezok, {earlier}), c.warnings) << c.name;
+    EXPECT_EQ(name_warnings(c.table, c.mezok, {earlier, accented}), c.warnings) << c.name;
   }
 }
 

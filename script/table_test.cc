@@ -196,6 +196,39 @@ TEST(TableWarnings, ExtraValuesAndMisfits) {
                                      "szkriptet."});
 }
 
+// The warning that names --idezojelek: every name the source gave is
+// quoted; a generated key's name is the user's, not the source's.
+TEST(TableWarnings, QuotedFieldNamesNameTheQuoteOption) {
+  const std::string warning =
+      "a(z) `tanar` tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és "
+      "az idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
+      "elhagyja őket).";
+  const struct {
+    const char* name;
+    std::vector<std::string> mezok;
+    bool generated_key;
+    bool unquoted;
+    bool warned;
+  } cases[] = {
+      {"every name quoted", {"\"id\"", "\"nev\""}, false, false, true},
+      {"a generated key before quoted names", {"az", "\"id\"", "\"nev\""}, true, false, true},
+      {"one name unquoted", {"\"id\"", "nev"}, false, false, false},
+      {"a lone quote is no quoting", {"\"", "\"nev\""}, false, false, false},
+      {"the quotes taken off already", {"\"id\"", "\"nev\""}, false, true, false},
+      {"only a generated key", {"az"}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    converted_table table;
+    table.name = "tanar";
+    table.mezok = c.mezok;
+    table.generated_key = c.generated_key;
+    table.unquoted = c.unquoted;
+    EXPECT_EQ(quoted_name_warnings(table),
+              c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{})
+        << c.name;
+  }
+}
+
 TEST(TableWarnings, AnEncodingPutAsideIsNamedWithWhatDecided) {
   converted_table table;
   table.file = "nevek.txt";
