@@ -13,6 +13,7 @@
 
 #include "script/comparison.h"
 #include "source/reader.h"
+#include "util/disk.h"
 #include "util/file.h"
 #include "util/reason.h"
 #include "util/text.h"
@@ -158,7 +159,10 @@ key_sorter::key_sorter(size_t budget, std::string folder)
     : budget_(std::max<size_t>(budget, 1)), folder_(std::move(folder)) {}
 
 key_sorter::~key_sorter() {
-  for (const std::string& run : runs_) remove_file(run);
+  for (const std::string& run : runs_) {
+    remove_file(run);
+    drop_interrupt_removal(run);
+  }
 }
 
 void key_sorter::add(const std::string& key, uint64_t line) {
@@ -193,6 +197,8 @@ bool key_sorter::spill() {
     error_ = path + " nem hozható létre (" + reason_text(errno) + ")";
     return false;
   }
+  // Not left behind by Ctrl+C during a long check.
+  add_interrupt_removal(path);
   runs_.push_back(path);
   bool written = std::fwrite(entries_.data(), sizeof(key_entry), entries_.size(), file) ==
                  entries_.size();

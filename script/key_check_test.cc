@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "util/disk.h"
 #include "util/file.h"
 
 #include "tests/test_support.h"
@@ -88,6 +90,39 @@ TEST(KeySorter, ManyRunsMergeInOrder) {
   size_t groups = 1;
   for (size_t i = 1; i < all.size(); ++i) groups += all[i].same_key(all[i - 1]) ? 0 : 1;
   EXPECT_EQ(groups, 30u);
+}
+
+// The files an interrupt would remove now, besides the script's.
+std::vector<std::string> removed_on_interrupt() {
+  static std::vector<std::string> found;
+  found.clear();
+  for_each_interrupt_removal([](const std::filesystem::path::value_type* path) {
+    found.push_back(to_text(std::filesystem::path(path)));
+  });
+  return found;
+}
+
+TEST(KeySorter, ItsRunsAreRemovedOnAnInterruptWhileItHoldsThem) {
+  temp_dir dir;
+  std::vector<std::string> runs;
+  {
+    key_sorter sorter(1, dir.path());
+    sorter.add("a", 2);
+    sorter.add("b", 3);
+    for (const std::string& name : folder_entries(dir.path())) {
+      runs.push_back(dir.path() + "/" + name);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    std::vector<std::string> watched = removed_on_interrupt();
+    for (const std::string& run : runs) {
+      EXPECT_NE(std::find(watched.begin(), watched.end(), run), watched.end()) << run;
+    }
+  }
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{});
+  std::vector<std::string> watched = removed_on_interrupt();
+  for (const std::string& run : runs) {
+    EXPECT_EQ(std::find(watched.begin(), watched.end(), run), watched.end()) << run;
+  }
 }
 
 TEST(KeySorter, RunsThatCannotBeWrittenOrReadBackAreErrors) {

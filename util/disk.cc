@@ -1,6 +1,8 @@
 #include "util/disk.h"
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "util/file.h"
 
@@ -58,6 +60,50 @@ bool system_disk::remove(const std::string& path) {
 disk& the_system_disk() {
   static system_disk instance;
   return instance;
+}
+
+namespace {
+
+// A file removed on an interrupt. Entries are never freed nor reused: a
+// handler on another thread may be reading one at any moment, so its path
+// stays as it was, and a dropped file only clears `active`.
+struct interrupt_removal {
+  std::filesystem::path::string_type path;
+  std::atomic<bool> active{true};
+  interrupt_removal* next = nullptr;
+};
+
+std::atomic<interrupt_removal*> interrupt_removals{nullptr};
+std::mutex interrupt_removals_mutex;  // between adding and dropping threads
+
+}  // namespace
+
+void add_interrupt_removal(const std::string& path) {
+  install_interrupt_handlers();
+  auto* entry = new interrupt_removal;  // kept for the program's life
+  entry->path = to_path(path).native();
+  std::lock_guard<std::mutex> lock(interrupt_removals_mutex);
+  entry->next = interrupt_removals.load();
+  interrupt_removals.store(entry);  // whole before the handlers can see it
+}
+
+void drop_interrupt_removal(const std::string& path) {
+  std::filesystem::path::string_type native = to_path(path).native();
+  std::lock_guard<std::mutex> lock(interrupt_removals_mutex);
+  for (interrupt_removal* entry = interrupt_removals.load(); entry != nullptr;
+       entry = entry->next) {
+    if (entry->active.load() && entry->path == native) {
+      entry->active.store(false);
+      return;
+    }
+  }
+}
+
+void for_each_interrupt_removal(void (*remove)(const std::filesystem::path::value_type*)) {
+  for (interrupt_removal* entry = interrupt_removals.load(); entry != nullptr;
+       entry = entry->next) {
+    if (entry->active.load()) remove(entry->path.c_str());
+  }
 }
 
 }  // namespace vornal

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,24 @@ class system_disk final : public disk {
 
 // The one system disk of the program.
 disk& the_system_disk();
+
+// The program's other temporary files (the sorted runs of a key check),
+// removed when the program is interrupted, as the script's own file is
+// (disk::remove_on_interrupt): from `add_interrupt_removal` until
+// `drop_interrupt_removal` of the same path. Any number at once, from any
+// thread. Drop a file after removing it, so that an interrupt between the
+// two finds nothing left.
+void add_interrupt_removal(const std::string& path);
+void drop_interrupt_removal(const std::string& path);
+
+// For the interrupt handlers: calls `remove` with each file added and not
+// dropped, named in the platform's own characters. Takes no lock and
+// allocates nothing, as a signal handler must.
+void for_each_interrupt_removal(void (*remove)(const std::filesystem::path::value_type*));
+
+// Sets up the platform's interrupt handlers, once: the signals on POSIX
+// systems, the console control handler on Windows.
+void install_interrupt_handlers();
 
 }  // namespace vornal
 

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "util/file.h"
 
@@ -23,6 +24,7 @@ char interrupted_file[4096];
 
 void remove_on_signal(int signal_number) {
   if (interrupted_file[0] != '\0') unlink(interrupted_file);
+  for_each_interrupt_removal([](const char* path) { unlink(path); });
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -39,16 +41,19 @@ std::error_code system_disk::last_error() {
   return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-void system_disk::remove_on_interrupt(const std::string& path) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
+void install_interrupt_handlers() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
     // Ctrl+C, Ctrl+\, a closed terminal, kill, and an output pipe whose
     // reader has gone.
     for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
       std::signal(signal_number, remove_on_signal);
     }
-  }
+  });
+}
+
+void system_disk::remove_on_interrupt(const std::string& path) {
+  install_interrupt_handlers();
   interrupted_file[0] = '\0';
   if (path.size() < sizeof interrupted_file) {
     std::memcpy(interrupted_file, path.c_str(), path.size() + 1);

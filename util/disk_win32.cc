@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <mutex>
 
 #include "util/file.h"
 #include "util/reason.h"
@@ -24,6 +25,7 @@ wchar_t interrupted_file[4096];
 // Ctrl+C, Ctrl+Break and a closed console window.
 BOOL WINAPI remove_on_control(DWORD) {
   if (interrupted_file[0] != L'\0') DeleteFileW(interrupted_file);
+  for_each_interrupt_removal([](const wchar_t* path) { DeleteFileW(path); });
   return FALSE;  // and the default handler ends the program
 }
 
@@ -45,12 +47,13 @@ std::error_code system_disk::last_error() {
   return std::error_code(error, std::generic_category());
 }
 
+void install_interrupt_handlers() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { SetConsoleCtrlHandler(remove_on_control, TRUE); });
+}
+
 void system_disk::remove_on_interrupt(const std::string& path) {
-  static bool installed = false;
-  if (!installed) {
-    installed = true;
-    SetConsoleCtrlHandler(remove_on_control, TRUE);
-  }
+  install_interrupt_handlers();
   interrupted_file[0] = L'\0';
   std::wstring wide = to_path(path).wstring();
   if (wide.size() < sizeof interrupted_file / sizeof interrupted_file[0]) {
