@@ -432,7 +432,7 @@ TEST(TableDefinition, LongInsertsAreSplitAtOneMebibyte) {
   // line end.
   const size_t eol = script_file::line_end().size();
   const size_t header = 28 + eol, row = 995 + eol;
-  const size_t fit = (insert_statement_limit - header) / row;  // 1052 rows
+  const size_t fit = (insert_statement_limit - header) / row;  // 1003 rows
   ASSERT_LE(header + fit * row, insert_statement_limit);
 
   std::string one = insert_rows(fit, row - 5 - eol);

@@ -1,5 +1,5 @@
 // The INSERT statements of one table: its rows written straight into the
-// script, split into statements of at most a mebibyte.
+// script, split into statements of under a mebibyte.
 #ifndef VORNAL_SCRIPT_INSERTS_H
 #define VORNAL_SCRIPT_INSERTS_H
 
@@ -16,8 +16,12 @@
 namespace vornal {
 
 // The longest INSERT statement written, in bytes with its line ends: longer
-// tables continue in further statements.
-inline constexpr size_t insert_statement_limit = 1 << 20;
+// tables continue in further statements. Below XAMPP's max_allowed_packet
+// of 1M for every client with room to spare: phpMyAdmin's import, which
+// sends a statement with its ";", refuses one of 1,048,576 bytes (#1153,
+// measured with phpMyAdmin 5.2 and LF line ends) where the mariadb client
+// takes it.
+inline constexpr size_t insert_statement_limit = 1000000;
 
 // The line that starts every INSERT statement of a table: INSERT INTO, the
 // quoted table name, the quoted field names and VALUES.
