@@ -1429,6 +1429,62 @@ TEST_F(RoundTrip, AZeroKeyStaysZeroUnderAutoIncrement) {
             (std::vector<std::vector<std::string>>{{"0,1,5"}}));
 }
 
+// A session that is not strict (phpMyAdmin's import sets sql_mode to
+// NO_AUTO_VALUE_ON_ZERO alone) would store a value the tool warns of as
+// another value; the script makes its own session strict, so the import
+// stops at the value on every server instead.
+TEST_F(RoundTrip, AWarnedValueIsRefusedFromASessionThatIsNotStrict) {
+  const std::string lenient = "--init-command=SET SESSION sql_mode=''";
+  std::vector<std::string> sockets = {socket_path()};
+  if (!xampp_socket_path().empty()) sockets.push_back(xampp_socket_path());
+  // Every server takes the mode line, whatever the session's mode was.
+  for (const std::string& socket : sockets) {
+    for (bool from_lenient : {false, true}) {
+      std::vector<std::string> options = {"--batch", "--skip-column-names"};
+      if (from_lenient) options.push_back(lenient);
+      process_result mode = mariadb_at(
+          socket, session_mode_statement() + "\nSELECT @@SESSION.sql_mode;\n", options);
+      EXPECT_EQ(mode.exit_code, 0) << mode.output;
+      EXPECT_NE(mode.output.find("STRICT_ALL_TABLES"), std::string::npos) << mode.output;
+      EXPECT_NE(mode.output.find("NO_AUTO_VALUE_ON_ZERO"), std::string::npos) << mode.output;
+    }
+  }
+  const struct {
+    const char* name;
+    std::string table;
+    std::string warning;  // a piece of it
+    std::string error;    // a piece of the import's error
+  } cases[] = {
+      {"a day the month does not have", "nap\n2024.05.06\n2024.02.30\n",
+       "értéke nem illik a(z) DATE típushoz (az első: \"2024.02.30\")", "ERROR 1292"},
+      {"a decimal comma in an integer column", "db\n1234\n12,5\n",
+       "értéke nem illik a(z) INT(4) típushoz (az első: \"12,5\")", "ERROR 1265"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    write_file(dir / "t.txt", c.table);
+    std::string database = "szigoru_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    std::vector<std::string> warnings = warning_lines(run.output);
+    ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
+    EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    std::string script = testing::read_file(dir / (database + ".sql"));
+    for (const std::string& socket : sockets) {
+      mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
+      process_result import = mariadb_at(socket, script, {lenient});
+      EXPECT_NE(import.exit_code, 0);
+      EXPECT_NE(import.output.find(c.error), std::string::npos) << import.output;
+      // No row arrived changed.
+      process_result rows = mariadb_at(
+          socket, "SELECT COUNT(*) FROM `" + database + "`.t;", {"--batch", "--skip-column-names"});
+      EXPECT_EQ(rows.output, "0\n");
+      mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
+    }
+  }
+}
+
 // A zero date: MariaDB takes it, a server in MySQL 8's default mode
 // refuses it, as the warning says.
 TEST_F(RoundTrip, AZeroDateIsRefusedInMySQLsDefaultMode) {
@@ -1452,11 +1508,19 @@ TEST_F(RoundTrip, AZeroDateIsRefusedInMySQLsDefaultMode) {
   EXPECT_EQ(taken.output, "");
 }
 
-// The server's own schemas: warned, whatever the letter case, and refused
-// by a server that compares names as Windows does.
+// The server's own schemas, and the database `test` that XAMPP's
+// installation creates: warned, whatever the letter case, and refused by a
+// server that compares names as Windows does.
 TEST_F(RoundTrip, TheServersOwnSchemasAreWarnedAndRefused) {
   if (xampp_socket_path().empty()) GTEST_SKIP() << "no XAMPP-like MariaDB server for this run";
-  for (const char* name : {"mysql", "MySQL", "Performance_Schema", "SYS", "information_schema"}) {
+  // As XAMPP ships it.
+  mariadb_at(xampp_socket_path(), "CREATE DATABASE IF NOT EXISTS test;");
+  const std::string own = "a szerver saját adatbázisának neve";
+  const std::string xampp = "nevű adatbázist az XAMPP már a telepítéskor létrehozza";
+  const std::pair<const char*, std::string> cases[] = {
+      {"mysql", own}, {"MySQL", own}, {"Performance_Schema", own}, {"SYS", own},
+      {"information_schema", own}, {"test", xampp}, {"TEST", xampp}};
+  for (const auto& [name, warning] : cases) {
     SCOPED_TRACE(name);
     temp_dir dir;
     write_file(dir / "t.txt", "a\n1\n");
@@ -1464,7 +1528,7 @@ TEST_F(RoundTrip, TheServersOwnSchemasAreWarnedAndRefused) {
                                              "\n0\ni\n0\nn\nn\n");
     std::vector<std::string> warnings = warning_lines(run.output);
     ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
-    EXPECT_NE(warnings[0].find("a szerver saját adatbázisának neve"), std::string::npos);
+    EXPECT_NE(warnings[0].find(warning), std::string::npos) << warnings[0];
     process_result import =
         mariadb_at(xampp_socket_path(), testing::read_file(dir / (std::string(name) + ".sql")));
     EXPECT_NE(import.exit_code, 0);
@@ -1490,6 +1554,8 @@ TEST_F(RoundTrip, XamppRefusesExactlyWhatIsWarned) {
       {"Adat and adat.2024", {{"Adat.txt", "a\n1\n"}, {"adat.2024.txt", "a\n2\n"}},
        "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
       {"Ádám and ádám", {{"Ádám.txt", "a\n1\n"}, {"ádám.txt", "a\n2\n"}},
+       "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
+      {"Év and év.2024", {{"Év.txt", "a\n1\n"}, {"év.2024.txt", "a\n2\n"}},
        "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
       {"Adam and Ádám", {{"Adam.txt", "a\n1\n"}, {"Ádám.txt", "a\n2\n"}},
        "0\ni\n0\n0\nn\nn\n", "", ""},
