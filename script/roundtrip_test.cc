@@ -766,6 +766,15 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
     }
     return header + "\n" + row + "\n";
   };
+  // 365 fields of 64 characters and a last one of `short_bytes`.
+  auto keyed_row = [](size_t short_bytes) {
+    std::string header, row;
+    for (int i = 0; i < 366; ++i) {
+      header += (i ? "\t" : "") + std::string("m") + std::to_string(i);
+      row += (i ? "\t" : "") + std::string(i < 365 ? 64 : short_bytes, i < 365 ? 'v' : 's');
+    }
+    return header + "\n" + row + "\n";
+  };
   const std::string no_keys = "0\ni\n0\nn\nn\n";
   const std::string long64(64, 'p');
   const judged_case cases[] = {
@@ -796,6 +805,13 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
       {"997 BIGINT columns", {{"t.txt", row_of(997, "1234567890")}}, no_keys, "", ""},
       {"998 BIGINT columns", {{"t.txt", row_of(998, "1234567890")}}, no_keys,
        "bájtot foglalhat", "ERROR 1118"},
+      // A generated key's number counts in the row: 4 bytes, beside 365
+      // long texts (22 bytes each) and one short one.
+      {"a generated key and a row of 8,125 bytes", {{"t.txt", keyed_row(20)}},
+       "1\nt\ni\naz\nn\nn\n", "", ""},
+      {"a generated key and a row of 8,128 bytes", {{"t.txt", keyed_row(23)}},
+       "1\nt\ni\naz\nn\nn\n",
+       "1 rekordja nem fér el az InnoDB lapján (az első: 2. sor, 8128 bájt", "ERROR 1118"},
       {"a zero date: MariaDB takes it", {{"t.txt", "nap\n0000.00.00\n2024.05.06\n"}}, no_keys,
        "dátumában nulla a hónap vagy a nap", ""},
       {"an emoji in a table name", {{"t😀.txt", "a\n1\n"}}, no_keys,
