@@ -1575,8 +1575,13 @@ TEST_F(RoundTrip, XamppRefusesExactlyWhatIsWarned) {
        "0\ni\n0\n0\nn\nn\n", "kis- és nagybetűktől eltekintve már szerepel", "ERROR 1050"},
       {"Adam and Ádám", {{"Adam.txt", "a\n1\n"}, {"Ádám.txt", "a\n2\n"}},
        "0\ni\n0\n0\nn\nn\n", "", ""},
-      {"a statement of 1 MiB", {{"t.txt", one_row(xampp_packet_limit + extra)}},
-       "0\ni\n0\nn\nn\n", "", ""},
+      // phpMyAdmin sends the ";" too: it refuses the statement one byte
+      // before the client does (measured by hand: #1153).
+      {"the longest statement phpMyAdmin takes",
+       {{"t.txt", one_row(xampp_packet_limit + extra - 1)}}, "0\ni\n0\nn\nn\n", "", ""},
+      {"a statement of 1 MiB, the longest the client takes",
+       {{"t.txt", one_row(xampp_packet_limit + extra)}}, "0\ni\n0\nn\nn\n",
+       "max_allowed_packet=16M", ""},
       {"a statement one byte longer", {{"t.txt", one_row(xampp_packet_limit + extra + 1)}},
        "0\ni\n0\nn\nn\n", "max_allowed_packet=16M", "ERROR 2006"},
       {"many rows over 1 MiB in all", {{"t.txt", "a\n" + [] {

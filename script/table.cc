@@ -236,9 +236,10 @@ std::vector<std::string> encoding_warnings(const converted_table& table) {
 }
 
 bool fits_packet(size_t bytes, size_t limit) {
-  // The client sends the statement without its ";" and last line end, after
-  // a command byte; the server takes a packet shorter than its limit.
-  size_t sent = bytes - 1 - script_file::line_end().size();
+  // phpMyAdmin's import sends the statement with its ";" and without its
+  // last line end (the mariadb client without both), after a command byte;
+  // the server takes a packet shorter than its limit.
+  size_t sent = bytes - script_file::line_end().size();
   return sent + 2 <= limit;
 }
 
@@ -249,8 +250,9 @@ std::vector<std::string> packet_warnings(const converted_table& table) {
   if (fits_packet(table.longest_statement, default_packet_limit)) {
     return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
             std::to_string(table.longest_statement) +
-            " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
-            "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
+            " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a "
+            "phpMyAdmin-ban #1153-as, a mariadb klienssel „Server has gone away” hibával); "
+            "betöltés előtt írja át a "
             "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
             "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."};
   }

@@ -105,7 +105,10 @@ inline constexpr size_t default_packet_limit = size_t{1} << 24;
 inline constexpr size_t xampp_packet_limit = size_t{1} << 20;
 
 // Whether a statement of `bytes` in the script, its ";" and line end
-// included, passes the server's max_allowed_packet of `limit`.
+// included, passes the server's max_allowed_packet of `limit` through
+// every client: phpMyAdmin's import, which sends the ";" too, takes one
+// byte less than the mariadb client (measured: 1,048,575 bytes with LF
+// line ends, 1,048,576 with CR LF pass phpMyAdmin 5.2 on a server of 1M).
 bool fits_packet(size_t bytes, size_t limit);
 
 // Writes the table's block: CREATE TABLE with one column line per field

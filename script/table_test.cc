@@ -118,29 +118,26 @@ TEST(AnalyseTable, AValueOverSixteenMebibytesIsLongtext) {
 }
 
 TEST(TableWarnings, AStatementOverXamppsOrTheDefaultPacket) {
-  // The longest statement that passes, in the script's bytes: the ";" and
-  // the line end are not sent.
-  size_t extra = script_file::line_end().size() - 1;
+  // The longest statement that passes, in the script's bytes: the last line
+  // end is not sent, the ";" is (by phpMyAdmin), and the packet must be two
+  // bytes shorter than the limit.
+  size_t eol = script_file::line_end().size();
+  size_t xampp = xampp_packet_limit - 2 + eol, most = default_packet_limit - 2 + eol;
   auto bytes = [](size_t size) { return std::to_string(size); };
+  const std::string over_xampp =
+      " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a phpMyAdmin-ban "
+      "#1153-as, a mariadb klienssel „Server has gone away” hibával); betöltés előtt írja át "
+      "a C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+      "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján.";
   const struct {
     size_t longest_statement;
     std::vector<std::string> warnings;
   } cases[] = {
-      {xampp_packet_limit + extra, {}},
-      {xampp_packet_limit + extra + 1,
-       {"a(z) `t` tábla egy INSERT utasítása " + bytes(xampp_packet_limit + extra + 1) +
-        " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
-        "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
-        "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
-        "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."}},
-      {default_packet_limit + extra,
-       {"a(z) `t` tábla egy INSERT utasítása " + bytes(default_packet_limit + extra) +
-        " bájt, hosszabb 1 MiB-nál, ezért az XAMPP-ban (max_allowed_packet=1M) a "
-        "betöltés „Server has gone away” hibával megáll; betöltés előtt írja át a "
-        "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
-        "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."}},
-      {default_packet_limit + extra + 1,
-       {"a(z) `t` tábla egy INSERT utasítása " + bytes(default_packet_limit + extra + 1) +
+      {xampp, {}},
+      {xampp + 1, {"a(z) `t` tábla egy INSERT utasítása " + bytes(xampp + 1) + over_xampp}},
+      {most, {"a(z) `t` tábla egy INSERT utasítása " + bytes(most) + over_xampp}},
+      {most + 1,
+       {"a(z) `t` tábla egy INSERT utasítása " + bytes(most + 1) +
         " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél (16 MiB), "
         "így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a kliensen is "
         "(például: mariadb --max-allowed-packet=1G)."}},
