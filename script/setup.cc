@@ -71,7 +71,10 @@ bool list_sources(const std::string& folder,
 
 bool is_own_script(const std::string& path) {
   const std::string first = "SET NAMES utf8mb4;";
-  const std::string second = session_mode_statement();
+  // The session-mode statement up to the modes it adds: the modes have grown
+  // between versions, and a script of an earlier version is one all the same.
+  const std::string mode = session_mode_statement();
+  const std::string second = mode.substr(0, mode.rfind("'NO_AUTO_VALUE_ON_ZERO"));
   std::FILE* file = open_file(path, "rb");
   if (file == nullptr) return false;
   std::string start(first.size() + 2 + second.size(), '\0');

@@ -153,11 +153,15 @@ TEST(OwnScript, AnEarlierScriptIsToldByItsFirstLinesAndWarned) {
   ASSERT_TRUE(fki.close(&err)) << err;
   const std::string header = "SET NAMES utf8mb4;\r\n" + session_mode_statement() + "\r\n";
   write_file(dir / "windows.txt.sql", header + "CREATE DATABASE `windows.txt`;\r\n");
+  // An earlier version's script set fewer modes.
+  std::string older = "SET NAMES utf8mb4;\n" + session_mode_statement() + "\n";
+  older.replace(older.find(",STRICT_ALL_TABLES"), std::string(",STRICT_ALL_TABLES").size(), "");
+  write_file(dir / "regi.txt.sql", older + "CREATE DATABASE `regi.txt`;\n");
   write_file(dir / "adat.txt", "a\n1\n");
   write_file(dir / "utasitas.txt", "sor\nSET NAMES utf8mb4;\n");
   write_file(dir / "rovid.txt", "SET NAMES utf8mb4;\n");
   write_file(dir / "ures.txt", "");
-  for (const char* name : {"x.txt.sql", "windows.txt.sql"}) {
+  for (const char* name : {"x.txt.sql", "windows.txt.sql", "regi.txt.sql"}) {
     EXPECT_TRUE(is_own_script(dir / name)) << name;
   }
   for (const char* name : {"adat.txt", "utasitas.txt", "rovid.txt", "ures.txt", "nincs.txt"}) {
