@@ -322,7 +322,7 @@ TEST(CheckedAnswer, TheDetectorStandsUnlessItsReadingIsFaulty) {
        {}},
       {"a name no decoder knows, with a clean reading", "n\xE9v Gy\xF5r", "VISCII",
        "WINDOWS-1250", {}, true},
-      {"a name no decoder knows, without one", "a\xB0" "b", "VISCII", "VISCII", {}},
+      {"a name no decoder knows, without one", "a\x80" "b a\xAA" "b", "VISCII", "VISCII", {}},
       {"no name", "n\xE9v Gy\xF5r", "", "WINDOWS-1250", {}},
       {"ASCII only", "plain", "WINDOWS-1252", "WINDOWS-1252", {}},
   };
