@@ -214,8 +214,16 @@ const page_reading* best_reading(const std::vector<page_reading>& readings,
     return 3 + static_cast<int>(&r - readings.data());
   };
   auto rank = [&](const page_reading& r) {
-    return std::tuple(r.read.odd.size(), -r.read.hungarian_letters, preference(r));
+    return std::tuple(r.read.odd.size(), !r.read.one_language, -r.read.hungarian_letters,
+                      preference(r));
   };
+  // A code page beyond these the detector names (Baltic, Cyrillic...)
+  // stands where it reads without a fault.
+  if (detected != nullptr && detected->read.readable && detected->read.faults.empty() &&
+      std::find(std::begin(candidate_pages), std::end(candidate_pages),
+                upper_ascii(detected->name)) == std::end(candidate_pages)) {
+    return detected;
+  }
   const page_reading* best = nullptr;
   for (const page_reading& r : readings) {
     if (!r.read.readable || !r.read.faults.empty()) continue;

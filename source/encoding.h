@@ -92,9 +92,11 @@ struct page_reading {
   reading read;
 };
 
-// Of the readable readings without a fault, the one with fewest letters in
-// an odd place; then the one with most ő and ű (the letters only Hungarian
-// writes: "Győr", not "Gyõr"); then the detector's (`detected`, one of
+// Of the readable readings without a fault: the detector's, where it names
+// a code page beyond those checked_answer tries; else the one with fewest
+// letters in an odd place; then one whose letters one language writes;
+// then the one with most ő and ű (the letters only Hungarian writes:
+// "Győr", not "Gyõr"); then the detector's (`detected`, one of
 // `readings`, or null), except that Windows-1250 and ISO-8859-2 come before
 // a DOS or Mac code page it names; then the first. Null when every reading
 // has a fault.

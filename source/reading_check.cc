@@ -276,17 +276,20 @@ std::vector<unsigned char> context_faults(const byte_contexts& contexts, const b
   return bytes_of(faulty);
 }
 
-std::vector<unsigned char> word_faults(const byte_contexts& contexts, const byte_table& chars) {
-  // The languages that write each byte's character (a bit each), for the
-  // Latin letters beyond ASCII; all of them for other characters.
-  constexpr uint32_t every = ~uint32_t{0};
+namespace {
+
+constexpr uint32_t every_language = ~uint32_t{0};
+
+// The languages that write each byte's character (a bit each), for the
+// Latin letters beyond ASCII; all of them for other characters. `*letter`
+// tells which bytes are read as letters.
+std::array<uint32_t, 256> writers_of(const byte_table& chars, std::bitset<256>* letter) {
   std::array<uint32_t, 256> writers;
-  std::bitset<256> letter;
-  for (size_t b = 0x80; b < 256; ++b) {
-    writers[b] = every;
+  for (size_t b = 0; b < 256; ++b) {
+    writers[b] = every_language;
     char32_t c = chars[b];
-    letter.set(b, c != undefined_byte && is_letter(kind_of(c)));
-    if (!letter.test(b) || !is_latin(c)) continue;
+    letter->set(b, c != undefined_byte && is_letter(kind_of(c)));
+    if (b < 0x80 || !letter->test(b) || !is_latin(c)) continue;
     char32_t lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
     if (lower < 0x80) continue;
     writers[b] = 0;
@@ -295,6 +298,15 @@ std::vector<unsigned char> word_faults(const byte_contexts& contexts, const byte
       if (in(languages[l], lower) || two_marks) writers[b] |= uint32_t{1} << l;
     }
   }
+  return writers;
+}
+
+}  // namespace
+
+std::vector<unsigned char> word_faults(const byte_contexts& contexts, const byte_table& chars) {
+  constexpr uint32_t every = every_language;
+  std::bitset<256> letter;
+  std::array<uint32_t, 256> writers = writers_of(chars, &letter);
   std::bitset<256> faulty;
   contexts.each_word([&](const std::string& word) {
     // The word's parts between the bytes this code page reads as no
@@ -360,6 +372,13 @@ reading read_as(const byte_contexts& contexts, const byte_table& chars) {
   std::set_union(faults.begin(), faults.end(), words.begin(), words.end(),
                  std::back_inserter(result.faults));
   result.odd = unlikely_letters(contexts, chars);
+  std::bitset<256> letter;
+  std::array<uint32_t, 256> writers = writers_of(chars, &letter);
+  uint32_t common = every_language;
+  for (size_t b = 0x80; b < 256; ++b) {
+    if (contexts.holds(static_cast<unsigned char>(b))) common &= writers[b];
+  }
+  result.one_language = common != 0;
   for (size_t b = 0x80; b < 256; ++b) {
     unsigned char byte = static_cast<unsigned char>(b);
     char32_t c = chars[b];

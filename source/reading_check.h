@@ -98,6 +98,10 @@ struct reading {
   // How many of the bytes the file holds are read as the letters only
   // Hungarian writes, ő and ű, in either case.
   int hungarian_letters = 0;
+  // Every Latin letter beyond ASCII the file holds is written by one
+  // language (Hungarian, or another): Estonian "õ" with "ä" and "š", not
+  // "ő" with them.
+  bool one_language = true;
   // The bytes read as letters in an odd place: a vowel between two vowels,
   // or a consonant between two consonants (unlikely_letters). Text in the
   // right code page has few: Hungarian "Szűcs" in ISO-8859-2 reads
