@@ -208,7 +208,8 @@ TEST(HungarianText, AFewWordsInLatin2AndWindows1250) {
   const char* const tables[] = {
       "szó\nfű\n",          "név\nSzűcs\n",        "szó\ntű\nmű\n",      "név\nŐry\n",
       "név\tkor\nŐz Ödön\t12\n", "szó\nfűző\nbőr\n", "város\nŐrbottyán\n", "szó\nűr\n",
-      "név\nBőrös Győző\n", "szó\nÜrögi Dűlő\n",
+      "név\nBőrös Győző\n", "szó\nÜrögi Dűlő\n", "tantárgy\nének\n", "tárgy\tóra\nének\t2\n",
+      "tárgy\nének\nrajz\n",
   };
   for (const char* text : tables) {
     for (const char* page : {"ISO-8859-2", "windows-1250"}) {
@@ -404,6 +405,17 @@ TEST(CheckedAnswer, TheDetectorStandsUnlessItsReadingIsFaulty) {
       {"a name no decoder knows, without one", "a\x80" "b a\xAA" "b", "VISCII", "VISCII", {}},
       {"no name", "n\xE9v Gy\xF5r", "", "WINDOWS-1250", {}},
       {"ASCII only", "plain", "WINDOWS-1252", "WINDOWS-1252", {}},
+      {"an em dash between letters is no fault", "Duna\x97Tisza k\xF6z\xF6tt", "WINDOWS-1250",
+       "WINDOWS-1250", {}},
+      {"a short Hungarian table named IBM852: ének, not Únek", "t\xE1rgy\n\xE9nek\n", "IBM852",
+       "WINDOWS-1250", {{"ß", "á"}, {"Ú", "é"}}},
+      {"a CP852 table named IBM852 stays", "Gy\x8Br Kov\xA0" "cs", "IBM852", "IBM852", {}},
+      {"a Latin-2 reading alike the detector's is no override", "M\xFCller", "ISO-8859-1",
+       "ISO-8859-1", {}},
+      {"Estonian in windows-1252: õ beside ä and š, not ő", "k\xF5ik n\xE4ite T\x9A" "ehhov",
+       "WINDOWS-1252", "WINDOWS-1252", {}},
+      {"a Baltic code page without a fault stands", "k\xF5ik \xF0okk", "ISO-8859-13",
+       "ISO-8859-13", {}},
   };
   for (const auto& c : cases) {
     encoding_override overridden;
