@@ -6,7 +6,7 @@
 # make test-windows - the Windows build's tests under Wine, and vornal.exe end to end
 
 BUILD_PACKAGES := cmake g++ make pkg-config libgtest-dev libuchardet-dev libicu-dev
-TEST_PACKAGES := mariadb-server mariadb-client xvfb xauth xdotool zenity x11-apps
+TEST_PACKAGES := mariadb-server mariadb-client xvfb xauth xdotool zenity x11-apps dpkg-dev
 BENCH_PACKAGES := uchardet
 # The Windows build: the cross compiler, Debian's sources of ICU and uchardet
 # (apt-get source), GoogleTest's sources, zip, and Wine to run the result.
@@ -29,7 +29,15 @@ REALDATA := $(or $(VORNAL_REALDATA),$(CURDIR)/../shared/realdata)
 
 test: deps-test build
 	@[ -d "$(REALDATA)" ] || echo "The tests on real exam data are skipped: no folder $(REALDATA) (VORNAL_REALDATA=/path points elsewhere)."
-	cd build && ctest --output-on-failure
+	@# uchardet's own test files, from Debian's sources in the cache; the
+	@# table of them (uchardet right, the tool right) is printed after.
+	@tests=$$(./tools/uchardet_tests.sh | tail -n 1); \
+	cd build && VORNAL_UCHARDET_TESTS="$$tests" ctest --output-on-failure && \
+	if [ -n "$$tests" ]; then \
+	  echo "uchardet's test files: file, uchardet's answer, right or WRONG, the tool's answer, right or WRONG"; \
+	  VORNAL_UCHARDET_TESTS="$$tests" VORNAL_UCHARDET_REPORT=1 \
+	    ./vornal_tests --gtest_filter=NeighbourText.UchardetsOwnTestFiles --gtest_brief=1; \
+	fi
 
 bench: deps-bench
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF

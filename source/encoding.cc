@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "source/raw_file.h"
@@ -94,6 +95,7 @@ void charset_detector::feed(const char* data, size_t size) {
   }
   if (start_.size() < 2) start_.append(data, std::min<size_t>(size, 2 - start_.size()));
   offset_ += size;
+  contexts_.add(data, size);
   const char* p = data;
   const char* end = data + size;
   if (!piece_.empty()) {
@@ -155,22 +157,18 @@ std::optional<byte_table> single_byte_chars(const std::string& encoding) {
 
 namespace {
 
-// The code pages of Hungarian text and of its neighbours', in the order in
-// which they take the place of a detector's answer.
-const char* const central_pages[] = {"WINDOWS-1250", "ISO-8859-2", "ISO-8859-16", "IBM852"};
+// The code pages of Hungarian text and of its neighbours', then the
+// Western ones: those that may take the place of a detector's answer, in
+// the order of preference where nothing else decides.
+const char* const candidate_pages[] = {"WINDOWS-1250", "ISO-8859-2",  "ISO-8859-16",
+                                       "IBM852",       "MAC-CENTRALEUROPE", "WINDOWS-1252",
+                                       "ISO-8859-1",   "ISO-8859-15"};
 
-// A reading that may take the place of the detector's answer: every byte
-// has a character, and every letter is Hungarian or of one neighbour's
-// language.
-bool plausible(const reading& r) {
-  return r.readable && r.hungarian_and_neighbour;
-}
-
-// Whether the faults of `fewer` are some of those of `more`, not all.
-bool fewer_faults(const reading& fewer, const reading& more) {
-  return fewer.faults.size() < more.faults.size() &&
-         std::includes(more.faults.begin(), more.faults.end(), fewer.faults.begin(),
-                       fewer.faults.end());
+// The code pages of DOS and of the Mac: where the detector names one and
+// a Windows or ISO code page of Hungarian text reads the file as well, the
+// latter is what a Hungarian teacher's file is in.
+bool other_systems_page(const std::string& upper) {
+  return upper == "IBM852" || upper == "CP852" || upper == "MAC-CENTRALEUROPE";
 }
 
 std::string utf8_of(char32_t c, unsigned char byte) {
@@ -186,26 +184,103 @@ std::string utf8_of(char32_t c, unsigned char byte) {
   return visible(text);
 }
 
-// The deciding characters of `bytes`, as the two code pages read them.
-std::vector<std::pair<std::string, std::string>> deciding(
-    const std::vector<unsigned char>& bytes, const byte_table& from, const byte_table& to) {
+}  // namespace
+
+std::string trusted_answer(const std::string& name, const byte_contexts& contexts) {
+  std::string upper = upper_ascii(name);
+  bool c1_bytes = false;
+  for (int b = 0x80; b <= 0x9F; ++b) c1_bytes |= contexts.holds(static_cast<unsigned char>(b));
+  if (c1_bytes && upper == "ISO-8859-2") return "WINDOWS-1250";
+  if (c1_bytes && upper == "ISO-8859-1") return "WINDOWS-1252";
+  return name;
+}
+
+bool reads_alike(const byte_table& a, const byte_table& b, const byte_contexts& contexts) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    unsigned char u = static_cast<unsigned char>(byte);
+    if (contexts.holds(u) && a[u] != b[u]) return false;
+  }
+  return true;
+}
+
+const page_reading* best_reading(const std::vector<page_reading>& readings,
+                                 const page_reading* detected) {
+  bool hungarian_first = detected != nullptr && other_systems_page(upper_ascii(detected->name));
+  auto preference = [&](const page_reading& r) {
+    if (&r == detected) return hungarian_first ? 2 : 0;
+    std::string upper = upper_ascii(r.name);
+    if (hungarian_first && upper == "WINDOWS-1250") return 0;
+    if (hungarian_first && upper == "ISO-8859-2") return 1;
+    return 3 + static_cast<int>(&r - readings.data());
+  };
+  auto rank = [&](const page_reading& r) {
+    return std::tuple(r.read.odd.size(), !r.read.one_language, -r.read.hungarian_letters,
+                      preference(r));
+  };
+  // A code page beyond these the detector names (Baltic, Cyrillic...)
+  // stands where it reads without a fault.
+  if (detected != nullptr && detected->read.readable && detected->read.faults.empty() &&
+      std::find(std::begin(candidate_pages), std::end(candidate_pages),
+                upper_ascii(detected->name)) == std::end(candidate_pages)) {
+    return detected;
+  }
+  const page_reading* best = nullptr;
+  for (const page_reading& r : readings) {
+    if (!r.read.readable || !r.read.faults.empty()) continue;
+    if (best == nullptr || rank(r) < rank(*best)) best = &r;
+  }
+  return best;
+}
+
+const page_reading* fewer_faults_reading(const std::vector<page_reading>& readings,
+                                         const page_reading* detected) {
+  const page_reading* best = nullptr;
+  for (const page_reading& r : readings) {
+    if (&r == detected || !r.read.readable) continue;
+    if (detected != nullptr) {
+      // Some of the detector's faults, not all; where its reading lacks a
+      // character, any of them.
+      const std::vector<unsigned char>& more = detected->read.faults;
+      const std::vector<unsigned char>& fewer = r.read.faults;
+      bool subset = std::includes(more.begin(), more.end(), fewer.begin(), fewer.end());
+      if (!subset || (detected->read.readable && fewer.size() == more.size())) continue;
+    }
+    if (best == nullptr || r.read.faults.size() < best->read.faults.size()) best = &r;
+  }
+  return best;
+}
+
+std::vector<std::pair<std::string, std::string>> deciding_letters(const page_reading& detected,
+                                                                  const page_reading& taken,
+                                                                  const byte_contexts& contexts) {
   constexpr size_t most = 5;
+  std::vector<unsigned char> differing;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    unsigned char byte = static_cast<unsigned char>(b);
+    if (contexts.holds(byte) && detected.chars[byte] != taken.chars[byte]) {
+      differing.push_back(byte);
+    }
+  }
+  // The detector's faults first, and the bytes it has no character for.
+  const std::vector<unsigned char>& faults = detected.read.faults;
+  std::stable_partition(differing.begin(), differing.end(), [&](unsigned char b) {
+    return std::binary_search(faults.begin(), faults.end(), b) ||
+           detected.chars[b] == undefined_byte;
+  });
   std::vector<std::pair<std::string, std::string>> letters;
-  for (unsigned char b : bytes) {
+  for (unsigned char b : differing) {
     if (letters.size() == most) break;
-    letters.emplace_back(utf8_of(from[b], b), utf8_of(to[b], b));
+    letters.emplace_back(utf8_of(detected.chars[b], b), utf8_of(taken.chars[b], b));
   }
   return letters;
 }
 
-}  // namespace
-
-bool charset_detector::finish(const std::string& path, std::string* encoding,
-                              std::string* err, encoding_override* overridden,
+void charset_detector::finish(std::string* encoding, encoding_override* overridden,
                               bool check_single_byte) {
   if (!piece_.empty()) uchardet_handle_data(detector_, piece_.data(), piece_.size());
   piece_.clear();
   uchardet_data_end(detector_);
+  contexts_.finish();
   std::string name = uchardet_get_charset(detector_);
   std::string upper = upper_ascii(name);
   if (overridden != nullptr) *overridden = encoding_override();
@@ -218,134 +293,57 @@ bool charset_detector::finish(const std::string& path, std::string* encoding,
   if (halves > 0 && !byte_order_mark && upper.rfind("UTF-32", 0) != 0) {
     if (odd_nuls_ * 4 >= halves && even_nuls_ * 100 <= halves) {
       *encoding = "UTF-16LE";
-      return true;
+      return;
     }
     if (even_nuls_ * 4 >= halves && odd_nuls_ * 100 <= halves) {
       *encoding = "UTF-16BE";
-      return true;
+      return;
     }
   }
-
-  // A single-byte answer is checked; so is none, or one that cannot be
-  // decoded, for a file that is not UTF-8.
-  if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return true;
-  if (!name.empty() && encoding_supported(name) && !single_byte_chars(name)) return true;
-
-  // One more reading: the bytes from 0x80 with their neighbours.
-  byte_contexts contexts;
-  file_ptr file;
-  if (!open_for_reading(path, &file, err)) return false;
-  std::vector<char> buffer(chunk_size);
-  for (;;) {
-    size_t got = 0;
-    if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err)) return false;
-    if (got == 0) break;
-    contexts.add(buffer.data(), got);
-  }
-  contexts.finish();
-  *encoding = checked_answer(name, contexts, overridden);
-  return true;
+  if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return;
+  *encoding = checked_answer(name, contexts_, overridden);
 }
 
 std::string checked_answer(const std::string& name, const byte_contexts& contexts,
                            encoding_override* overridden) {
   if (overridden != nullptr) *overridden = encoding_override();
   if (!contexts.any()) return name;
-  std::string upper = upper_ascii(name);
-  std::optional<byte_table> detected = single_byte_chars(name);
+  std::optional<byte_table> detected_chars = single_byte_chars(name);
   bool unknown = !name.empty() && !encoding_supported(name);
-  if (!detected && !unknown && !name.empty()) return name;  // not a single-byte one
+  if (!detected_chars && !unknown && !name.empty()) return name;  // not a single-byte one
 
-  // The Latin code pages name no character for 0x80-0x9F, the Windows
-  // ones letters and punctuation: uchardet names the former for the
-  // latter.
-  bool c1_bytes = false;
-  for (int b = 0x80; b <= 0x9F; ++b) c1_bytes |= contexts.holds(static_cast<unsigned char>(b));
-  std::string trusted = name;
-  if (c1_bytes && upper == "ISO-8859-2") trusted = "WINDOWS-1250";
-  if (c1_bytes && upper == "ISO-8859-1") trusted = "WINDOWS-1252";
-  if (trusted != name) detected = single_byte_chars(trusted);
-
-  std::optional<reading> own;
-  if (detected) own = read_as(contexts, *detected);
-  struct candidate {
-    const char* name;
-    byte_table chars;
-    reading read;
-  };
-  std::vector<candidate> candidates;
-  for (const char* page : central_pages) {
+  std::string trusted = trusted_answer(name, contexts);
+  if (trusted != name) detected_chars = single_byte_chars(trusted);
+  std::vector<page_reading> readings;
+  if (detected_chars) {
+    readings.push_back({trusted, *detected_chars, read_as(contexts, *detected_chars)});
+  }
+  for (const char* page : candidate_pages) {
     if (upper_ascii(trusted) == page) continue;
     std::optional<byte_table> chars = single_byte_chars(page);
-    if (!chars) continue;
-    candidates.push_back({page, *chars, read_as(contexts, *chars)});
+    if (chars) readings.push_back({page, *chars, read_as(contexts, *chars)});
   }
+  const page_reading* detected = detected_chars ? &readings.front() : nullptr;
 
-  const candidate* chosen = nullptr;
-  if (own) {
-    // The detector's reading has faults the other has not (and the other
-    // none of its own); or it has letters beyond the Hungarian ones where
-    // the other reads Hungarian letters without a fault. Of several, the
-    // one with fewest faults.
-    for (const candidate& c : candidates) {
-      if (!plausible(c.read)) continue;
-      bool better = !own->readable ? std::includes(own->faults.begin(), own->faults.end(),
-                                                   c.read.faults.begin(), c.read.faults.end())
-                                    : fewer_faults(c.read, *own);
-      bool hungarian = own->readable && own->faults.empty() && !own->hungarian &&
-                       c.read.hungarian && c.read.faults.empty() &&
-                       (own->letters & ~c.read.letters).none();
-      if ((better || hungarian) &&
-          (chosen == nullptr || c.read.faults.size() < chosen->read.faults.size())) {
-        chosen = &c;
-      }
-    }
-  } else if (!name.empty()) {
-    // A name nothing decodes: a reading without a fault instead, if any.
-    for (const candidate& c : candidates) {
-      if (plausible(c.read) && c.read.faults.empty()) {
-        chosen = &c;
-        break;
-      }
-    }
-  } else {
-    // No answer at all: the code page that reads with fewest faults, a
-    // plausible one before others.
-    auto rank = [](const reading& r) {
-      return std::pair(!plausible(r), r.faults.size());
-    };
-    for (const candidate& c : candidates) {
-      if (c.read.readable && (chosen == nullptr || rank(c.read) < rank(chosen->read))) {
-        chosen = &c;
-      }
-    }
-    return chosen != nullptr ? chosen->name : name;
+  // A reading without a fault; else one with some of the detector's faults
+  // and no other; without a name, the one with fewest faults. A name
+  // nothing decodes stays without a reading free of faults: reading in it
+  // fails, naming it.
+  const page_reading* chosen = best_reading(readings, detected);
+  if (chosen == nullptr && (detected != nullptr || name.empty())) {
+    chosen = fewer_faults_reading(readings, detected);
   }
-  if (chosen == nullptr) return trusted;
+  if (chosen == nullptr || chosen == detected ||
+      (detected != nullptr && reads_alike(detected->chars, chosen->chars, contexts))) {
+    return trusted;
+  }
   if (overridden != nullptr && !name.empty()) {
     overridden->detected = name;
     overridden->unknown = unknown;
-    if (own) {
-      // What decided: the bytes the two read differently, where the
-      // detector's reading has a fault or a letter beyond the Hungarian
-      // ones, or no character.
-      std::vector<unsigned char> decided;
-      for (int b = 0x80; b <= 0xFF; ++b) {
-        unsigned char byte = static_cast<unsigned char>(b);
-        bool telling = std::binary_search(own->faults.begin(), own->faults.end(), byte) ||
-                       std::binary_search(own->foreign_letters.begin(),
-                                          own->foreign_letters.end(), byte) ||
-                       (*detected)[byte] == undefined_byte;
-        if (contexts.holds(byte) && telling && (*detected)[byte] != chosen->chars[byte]) {
-          decided.push_back(byte);
-        }
-      }
-      overridden->letters = deciding(decided, *detected, chosen->chars);
-    }
+    if (detected != nullptr) overridden->letters = deciding_letters(*detected, *chosen, contexts);
   }
   return chosen->name;
 }
-
 
 bool detect_encoding(const std::string& path, std::string* encoding,
                      std::string* err, encoding_override* overridden) {
@@ -362,7 +360,8 @@ bool detect_encoding(const std::string& path, std::string* encoding,
     if (got == 0) break;
     detector.feed(buffer.data(), got);
   }
-  return detector.finish(path, encoding, err, overridden);
+  detector.finish(encoding, overridden);
+  return true;
 }
 
 bool encoding_supported(const std::string& encoding) {

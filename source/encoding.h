@@ -45,29 +45,15 @@ class charset_detector {
   // Feeds the next bytes of the file, in any number of calls.
   void feed(const char* data, size_t size);
   // Ends the file and sets `*encoding` to the encoding to read it in, empty
-  // when the detector has no answer. The detector's answer is checked:
+  // when the detector has no answer. The detector's answer is checked from
+  // what `feed` collected, without reading the file again:
   // - NUL bytes on every other byte, and few elsewhere, are UTF-16 without
   //   a byte-order mark: UTF-16LE or UTF-16BE;
-  // - a file detected as ISO-8859-1/2 that holds bytes 0x80-0x9F (control
-  //   characters there, letters and punctuation in the Windows code pages)
-  //   is windows-1252/1250;
   // - a single-byte answer, or one that cannot be decoded, or none, is
-  //   judged (see read_as) against the code pages of Hungarian text and of
-  //   its neighbours' (windows-1250, ISO-8859-2, ISO-8859-16, IBM852, in
-  //   this order), whose readings must hold Hungarian letters and those of
-  //   one neighbour's language at most. The detector's answer stands
-  //   unless such a code page reads the file with some of its faults and
-  //   no other; or, where its reading has no fault but letters beyond the
-  //   Hungarian ones, reads those bytes as Hungarian letters and the file
-  //   without a fault. An answer that cannot be decoded gives way to a
-  //   reading without a fault, or else stays: reading in it fails, naming
-  //   it. `*overridden` tells what was put aside and why (it is cleared
-  //   otherwise). Without an answer the code page that reads with fewest
-  //   faults is taken.
-  // `path` is read again for the last one, unless `check_single_byte` is
-  // false (the caller knows the file is UTF-8).
-  bool finish(const std::string& path, std::string* encoding, std::string* err,
-              encoding_override* overridden = nullptr, bool check_single_byte = true);
+  //   checked by checked_answer, unless `check_single_byte` is false (the
+  //   caller knows the file is UTF-8).
+  void finish(std::string* encoding, encoding_override* overridden = nullptr,
+              bool check_single_byte = true);
 
  private:
   struct uchardet* detector_;
@@ -76,13 +62,62 @@ class charset_detector {
   // NUL bytes at even and at odd offsets of the file.
   uint64_t even_nuls_ = 0, odd_nuls_ = 0;
   std::string start_;  // the first two bytes of the file
+  byte_contexts contexts_;  // the bytes from 0x80, for the check
 };
 
-// The check of the detector's answer `name` (see charset_detector::finish)
-// for a file whose bytes from 0x80 `contexts` holds: the encoding to read
-// the file in. `*overridden` (when given) tells what was put aside.
+// The check of the detector's answer `name` for a file whose bytes from
+// 0x80 `contexts` holds: the encoding to read the file in. The detector's
+// reading (trusted_answer's) and those of the code pages of Hungarian
+// text, of its neighbours' and the Western ones (Windows-1250, ISO-8859-2,
+// ISO-8859-16, IBM852, MAC-CENTRALEUROPE, Windows-1252, ISO-8859-1,
+// ISO-8859-15) are judged by read_as; the reading without a fault is taken
+// (best_reading), else one with some of the detector's faults and no other
+// (fewer_faults_reading). A name nothing decodes gives way to a reading
+// without a fault, or else stays: reading in it fails, naming it. Without a
+// name the reading with fewest faults is taken. `*overridden` (when given)
+// tells what was put aside and why; it stays empty where the reading taken
+// reads the file's bytes as the detector's does.
 std::string checked_answer(const std::string& name, const byte_contexts& contexts,
                            encoding_override* overridden = nullptr);
+
+// The detector's answer, mended: the Latin code pages name no character
+// for 0x80-0x9F, the Windows ones letters and punctuation, and uchardet
+// names ISO-8859-1/2 for Windows-1252/1250 text that holds such bytes.
+std::string trusted_answer(const std::string& name, const byte_contexts& contexts);
+
+// A file's reading in one code page.
+struct page_reading {
+  std::string name;
+  byte_table chars;
+  reading read;
+};
+
+// Of the readable readings without a fault: the detector's, where it names
+// a code page beyond those checked_answer tries; else the one with fewest
+// letters in an odd place; then one whose letters one language writes;
+// then the one with most ő and ű (the letters only Hungarian writes:
+// "Győr", not "Gyõr"); then the detector's (`detected`, one of
+// `readings`, or null), except that Windows-1250 and ISO-8859-2 come before
+// a DOS or Mac code page it names; then the first. Null when every reading
+// has a fault.
+const page_reading* best_reading(const std::vector<page_reading>& readings,
+                                 const page_reading* detected);
+
+// Of the readable readings other than `detected`, those with some of its
+// faults and no other (any, where its reading lacks a character; all of
+// them without it), the one with fewest faults; null when there is none.
+const page_reading* fewer_faults_reading(const std::vector<page_reading>& readings,
+                                         const page_reading* detected);
+
+// Whether two code pages read every byte from 0x80 the file holds alike.
+bool reads_alike(const byte_table& a, const byte_table& b, const byte_contexts& contexts);
+
+// The bytes the two readings read differently, as each reads them (in
+// UTF-8, shown visibly; \xNN for no character), the detector's faults
+// first: five at most.
+std::vector<std::pair<std::string, std::string>> deciding_letters(const page_reading& detected,
+                                                                  const page_reading& taken,
+                                                                  const byte_contexts& contexts);
 
 // The character of every byte of a single-byte `encoding` (undefined_byte
 // where it has none), from ICU or the program's own tables; nothing when

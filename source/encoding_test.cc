@@ -121,6 +121,7 @@ std::string read_back(const std::string& bytes, std::string* encoding = nullptr)
 }
 
 std::optional<std::string> read_in(const std::string& path, const std::string& encoding);
+std::string uchardet_answer(const std::string& bytes);
 
 const char* const hungarian_pages[] = {"windows-1250", "ISO-8859-2", "IBM852"};
 
@@ -207,7 +208,8 @@ TEST(HungarianText, AFewWordsInLatin2AndWindows1250) {
   const char* const tables[] = {
       "szó\nfű\n",          "név\nSzűcs\n",        "szó\ntű\nmű\n",      "név\nŐry\n",
       "név\tkor\nŐz Ödön\t12\n", "szó\nfűző\nbőr\n", "város\nŐrbottyán\n", "szó\nűr\n",
-      "név\nBőrös Győző\n", "szó\nÜrögi Dűlő\n",
+      "név\nBőrös Győző\n", "szó\nÜrögi Dűlő\n", "tantárgy\nének\n", "tárgy\tóra\nének\t2\n",
+      "tárgy\nének\nrajz\n",
   };
   for (const char* text : tables) {
     for (const char* page : {"ISO-8859-2", "windows-1250"}) {
@@ -291,6 +293,84 @@ TEST(NeighbourText, HungarianRowsWithNeighboursNames) {
   }
 }
 
+// Hungarian tables with a few foreign names, in each code page a teacher's
+// file may be in: each value arrives as written, whatever uchardet names,
+// and where its answer is put aside, the page taken is the file's (or one
+// that reads its bytes alike).
+TEST(NeighbourText, HungarianTablesWithForeignNames) {
+  const struct {
+    const char* name;
+    const char* page;
+    std::string text;
+  } cases[] = {
+      {"Czech names", "windows-1250",
+       "név\tváros\nSzőke Ödön\tGyőr\nAntonín Dvořák\tPraha\nJiří Čapek\tPlzeň\n"},
+      {"football clubs", "windows-1250",
+       "csapat\tváros\nGyőri ETO\tGyőr\nViktoria Plzeň\tPlzeň\nBayern München\tMünchen\n"
+       "Fortuna Düsseldorf\tDüsseldorf\n"},
+      {"German and Czech names", "windows-1250",
+       "név\tváros\nKovács Pál\tGyőr\nJürgen Müller\tKöln\nAntonín Dvořák\tPraha\n"
+       "Käthe Weiß\tMünchen\n"},
+      {"Croatian players", "ISO-8859-2",
+       "név\tklub\nŠime Šarić\tHajduk\nŽeljko Horvat\tDinamo\nSzabó Péter\tFradi\n"},
+      {"Polish and German names", "ISO-8859-2",
+       "név\tváros\nMałgorzata Świątek\tKraków\nJürgen Müller\tKöln\nNagy Éva\tPécs\n"},
+      {"French guests", "windows-1252",
+       "név\tváros\nHélène Lefèvre\tLyon\nFrançois Mercier\tNîmes\nKovács Éva\tPécs\n"
+       "Tóth Ádám\tSzeged\n"},
+      {"Hungarian and French names", "ISO-8859-16",
+       "név\tváros\nSzűcs Győző\tSzeged\nHegedűs Anna\tPécs\nHélène Lefèvre\tLyon\n"},
+      {"German and Czech names in CP852", "IBM852",
+       "név\tváros\nKovács Ödön\tGyőr\nJürgen Müller\tKöln\nAntonín Dvořák\tPraha\n"
+       "Szőke Tünde\tPécs\n"},
+      {"a Mac's file", "x-mac-centraleurroman",
+       "név\tváros\nKovács Gyöngyi\tGyőr\nSzőke Tünde\tPécs\nErdős Éva\tSzékesfehérvár\n"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    if (std::string(c.page) == "ISO-8859-16") {
+      bytes = encode_latin10(c.text);
+    } else {
+      std::optional<std::string> encoded = encode(c.text, c.page);
+      ASSERT_TRUE(encoded) << c.name;
+      bytes = *encoded;
+    }
+    temp_dir dir;
+    write_file(dir / "t.txt", bytes);
+    std::string encoding, err;
+    encoding_override overridden;
+    ASSERT_TRUE(detect_encoding(dir / "t.txt", &encoding, &err, &overridden)) << err;
+    EXPECT_EQ(read_in(dir / "t.txt", encoding), c.text)
+        << c.name << " in " << c.page << ": uchardet names " << uchardet_answer(bytes)
+        << ", read as " << encoding;
+  }
+}
+
+// A UTF-8 file with one record pasted from a file in Windows-1250: it is
+// read as UTF-8 wherever that record stands, and the record's line is
+// named.
+TEST(NeighbourText, Utf8FileWithALineInAnotherEncoding) {
+  std::string text = "név\tváros\n";
+  for (int i = 0; i < 24; ++i) text += "Kovács Ödön " + std::to_string(i) + "\tGyőr\n";
+  std::string pasted = *encode("Szőke Tünde\tPécs\n", "windows-1250");
+  for (size_t line : {2, 13, 26}) {
+    std::string bytes;
+    size_t at = 0;
+    for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+    bytes = text.substr(0, at) + pasted + text.substr(at);
+    temp_dir dir;
+    write_file(dir / "t.txt", bytes);
+    struct nothing : table_visitor {
+      void header(const std::vector<std::string_view>&) override {}
+      void record(const std::vector<std::string_view>&, size_t) override {}
+    } sink;
+    std::string encoding, err;
+    EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err)) << line;
+    EXPECT_EQ(err, dir / "t.txt" + ", " + std::to_string(line) +
+                       ". sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+  }
+}
+
 // The contexts of the whole of `bytes`.
 byte_contexts contexts_of(const std::string& bytes) {
   byte_contexts contexts;
@@ -322,9 +402,20 @@ TEST(CheckedAnswer, TheDetectorStandsUnlessItsReadingIsFaulty) {
        {}},
       {"a name no decoder knows, with a clean reading", "n\xE9v Gy\xF5r", "VISCII",
        "WINDOWS-1250", {}, true},
-      {"a name no decoder knows, without one", "a\xB0" "b", "VISCII", "VISCII", {}},
+      {"a name no decoder knows, without one", "a\x80" "b a\xAA" "b", "VISCII", "VISCII", {}},
       {"no name", "n\xE9v Gy\xF5r", "", "WINDOWS-1250", {}},
       {"ASCII only", "plain", "WINDOWS-1252", "WINDOWS-1252", {}},
+      {"an em dash between letters is no fault", "Duna\x97Tisza k\xF6z\xF6tt", "WINDOWS-1250",
+       "WINDOWS-1250", {}},
+      {"a short Hungarian table named IBM852: ének, not Únek", "t\xE1rgy\n\xE9nek\n", "IBM852",
+       "WINDOWS-1250", {{"ß", "á"}, {"Ú", "é"}}},
+      {"a CP852 table named IBM852 stays", "Gy\x8Br Kov\xA0" "cs", "IBM852", "IBM852", {}},
+      {"a Latin-2 reading alike the detector's is no override", "M\xFCller", "ISO-8859-1",
+       "ISO-8859-1", {}},
+      {"Estonian in windows-1252: õ beside ä and š, not ő", "k\xF5ik n\xE4ite T\x9A" "ehhov",
+       "WINDOWS-1252", "WINDOWS-1252", {}},
+      {"a Baltic code page without a fault stands", "k\xF5ik \xF0okk", "ISO-8859-13",
+       "ISO-8859-13", {}},
   };
   for (const auto& c : cases) {
     encoding_override overridden;

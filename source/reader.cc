@@ -354,12 +354,14 @@ bool read_detected_table(const std::string& path, std::string* encoding,
   charset_detector detector;
   part_reading first;
   bool complete;
+  std::string utf8_failure;  // where the reading as UTF-8 stopped
   {
     line_source lines;
     if (!lines.open(path, "", options.part_size, err)) return false;
     lines.watch(&detector);
     complete = visit_table_parts(lines, visitor, options, err, &first);
     if (!complete && !first.bad_bytes) return false;  // a read error
+    if (!complete) utf8_failure = *err;
     if (!complete && !lines.drain(err)) return false;
     *fingerprint = lines.fingerprint();
   }
@@ -369,12 +371,21 @@ bool read_detected_table(const std::string& path, std::string* encoding,
   // may still name one for a file with few accented letters. UTF-16 is
   // told by its NUL bytes, which are valid UTF-8 too.
   bool utf8 = complete && first.non_ascii;
-  if (!detector.finish(path, encoding, err, overridden, !utf8)) return false;
+  detector.finish(encoding, overridden, !utf8);
   bool utf16 = encoding->rfind("UTF-16", 0) == 0;
   if (complete && !utf16 && is_utf8_name(*encoding)) return true;
   if (utf8 && !utf16) {
     *encoding = "UTF-8";
     return true;
+  }
+  // UTF-8 characters before bytes that are not: a UTF-8 file with a line
+  // pasted from another encoding. Read in the detector's encoding, every
+  // other line would change; the line is named instead.
+  if (!complete && first.non_ascii && !utf16) {
+    if (overridden != nullptr) *overridden = encoding_override();
+    *encoding = "UTF-8";
+    *err = utf8_failure;
+    return false;
   }
   // The second reading must see the bytes of the first.
   file_fingerprint read_first = *fingerprint;

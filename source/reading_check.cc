@@ -1,11 +1,13 @@
 #include "source/reading_check.h"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <iterator>
 
 namespace vornal {
@@ -15,10 +17,16 @@ namespace {
 constexpr size_t context_count =
     size_t{byte_contexts::keys} * 128 * byte_contexts::keys;
 
+bool is_ascii_letter(unsigned char b) {
+  return (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+}
+
 int ascii_key(unsigned char b) {
-  if (b >= 'a' && b <= 'z') return byte_contexts::lower_letter;
-  if (b >= 'A' && b <= 'Z') return byte_contexts::capital;
-  return byte_contexts::no_letter;
+  if (!is_ascii_letter(b)) return byte_contexts::no_letter;
+  unsigned char lower = b | 0x20;
+  bool vowel = lower == 'a' || lower == 'e' || lower == 'i' || lower == 'o' || lower == 'u';
+  if (b >= 'a') return vowel ? byte_contexts::lower_vowel : byte_contexts::lower_letter;
+  return vowel ? byte_contexts::capital_vowel : byte_contexts::capital;
 }
 
 }  // namespace
@@ -28,6 +36,11 @@ void byte_contexts::note(int before, int byte, int after) {
   size_t index = (static_cast<size_t>(before) * 128 + static_cast<size_t>(byte - 0x80)) * keys +
                  static_cast<size_t>(after);
   bits_[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+void byte_contexts::end_word() {
+  if (!word_.empty()) words_.insert(word_);
+  word_.clear();
 }
 
 void byte_contexts::add(const char* data, size_t size) {
@@ -41,6 +54,8 @@ void byte_contexts::add(const char* data, size_t size) {
     }
     if (b >= 0x80) {
       held_[b - 0x80] = true;
+      word_ += static_cast<char>(b);
+      if (word_.size() == longest_word) end_word();
       pending_ = b;
       pending_before_ = before_;
       before_ = first_high + (b - 0x80);
@@ -57,6 +72,16 @@ void byte_contexts::add(const char* data, size_t size) {
       q += 8;
     }
     while (q < end && *q < 0x80) ++q;
+    if (!word_.empty()) {
+      // A word with bytes from 0x80 ends at the first byte of the run that
+      // is no letter.
+      for (const unsigned char* r = p; r < q; ++r) {
+        if (!is_ascii_letter(*r)) {
+          end_word();
+          break;
+        }
+      }
+    }
     before_ = ascii_key(q[-1]);
     p = q;
   }
@@ -66,6 +91,7 @@ void byte_contexts::finish() {
   if (pending_ >= 0) note(pending_before_, pending_, no_letter);
   pending_ = -1;
   before_ = no_letter;
+  end_word();
 }
 
 namespace {
@@ -73,16 +99,14 @@ namespace {
 // The letters beyond ASCII, in lower case, of Hungarian, of its
 // neighbours' languages, and of the other languages written in Latin
 // letters that code pages serve.
-const char16_t hungarian_letters[] = u"áéíóöőúüű";
-const char16_t* const neighbour_letters[] = {
+const char16_t* const languages[] = {
+    u"áéíóöőúüű",            // Hungarian
     u"äöüß",                 // German
     u"áäčďéíĺľňóôŕšťúýž",    // Slovak
     u"áčďéěíňóřšťúůýž",      // Czech
     u"ąćęłńóśźż",            // Polish
     u"čćđšž",                // Croatian, Serbian, Bosnian, Slovene
     u"ăâîșțşţ",              // Romanian, with comma or cedilla
-};
-const char16_t* const other_letters[] = {
     u"àâæçèéêëîïôœùûüÿ",     // French
     u"áéíóúüñçàèòïŀ",        // Spanish, Catalan, Galician
     u"áâãàçéêíóôõú",         // Portuguese
@@ -100,8 +124,10 @@ const char16_t* const other_letters[] = {
     u"çë",                   // Albanian
     u"éëïöüáèóíú",           // Dutch
     u"âêîôûŵŷäëïöüáéíóúẁẃẅỳýÿ",  // Welsh
-    u"àáâãèéêìíòóôõùúýăđĩũơư",  // Vietnamese
+    u"àáâãèéêìíòóôõùúýăđĩũơư",  // Vietnamese, and its letters with two marks
 };
+constexpr size_t vietnamese = std::size(languages) - 1;
+static_assert(std::size(languages) <= 32);
 
 bool in(const char16_t* letters, char32_t c) {
   for (const char16_t* l = letters; *l != 0; ++l) {
@@ -117,9 +143,9 @@ kind kind_of(char32_t c) {
   if (c == undefined_byte) return kind::undefined;
   if (c < 0x80) {
     int key = ascii_key(static_cast<unsigned char>(c));
-    return key == byte_contexts::lower_letter ? kind::lower
-           : key == byte_contexts::capital    ? kind::capital
-                                              : kind::no_letter;
+    return key == byte_contexts::no_letter                                         ? kind::no_letter
+           : key == byte_contexts::capital || key == byte_contexts::capital_vowel ? kind::capital
+                                                                                  : kind::lower;
   }
   if (c <= 0x9F) return kind::c1;
   // The micro sign and the ordinal indicators are letters to Unicode but
@@ -146,16 +172,58 @@ bool is_letter(kind k) {
   return k == kind::lower || k == kind::capital || k == kind::caseless;
 }
 
+bool is_latin(char32_t c) {
+  UErrorCode status = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_LATIN;
+}
+
+// A Latin letter's sound, for the odd places: a vowel (its letter without
+// marks is a, e, i, o, u or y, or it is æ, ø, œ or ı) or a consonant.
+enum class sound : uint8_t { none, vowel, consonant };
+
+sound sound_of(char32_t c) {
+  if (c == undefined_byte || !is_letter(kind_of(c)) || !is_latin(c)) return sound::none;
+  if (c < 0x80) {
+    int key = ascii_key(static_cast<unsigned char>(c));
+    return key == byte_contexts::lower_vowel || key == byte_contexts::capital_vowel
+               ? sound::vowel
+               : sound::consonant;
+  }
+  UChar32 lower = u_tolower(static_cast<UChar32>(c));
+  if (lower == 0xE6 || lower == 0xF8 || lower == 0x153 || lower == 0x131) return sound::vowel;
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  UChar decomposed[8];
+  int32_t length = U_SUCCESS(status) ? unorm2_getDecomposition(nfd, lower, decomposed, 8, &status)
+                                     : 0;
+  UChar base = U_SUCCESS(status) && length > 0 ? decomposed[0] : static_cast<UChar>(lower);
+  return base == u'a' || base == u'e' || base == u'i' || base == u'o' || base == u'u' ||
+                 base == u'y'
+             ? sound::vowel
+             : sound::consonant;
+}
+
+std::vector<unsigned char> bytes_of(const std::bitset<256>& set) {
+  std::vector<unsigned char> bytes;
+  for (size_t b = 0x80; b < 256; ++b) {
+    if (set.test(b)) bytes.push_back(static_cast<unsigned char>(b));
+  }
+  return bytes;
+}
+
 }  // namespace
 
-reading read_as(const byte_contexts& contexts, const byte_table& chars) {
-  reading result;
+std::vector<unsigned char> context_faults(const byte_contexts& contexts, const byte_table& chars,
+                                          bool* readable) {
+  *readable = true;
   std::array<kind, 256> kinds;
   for (size_t b = 0; b < 256; ++b) kinds[b] = kind_of(chars[b]);
   auto neighbour = [&](int key) {
-    if (key == byte_contexts::lower_letter) return kind::lower;
-    if (key == byte_contexts::capital) return kind::capital;
     if (key == byte_contexts::no_letter) return kind::no_letter;
+    if (key == byte_contexts::lower_letter || key == byte_contexts::lower_vowel) {
+      return kind::lower;
+    }
+    if (key < byte_contexts::first_high) return kind::capital;
     return kinds[static_cast<size_t>(key - byte_contexts::first_high + 0x80)];
   };
   auto script = [&](int key) {
@@ -165,26 +233,29 @@ reading read_as(const byte_contexts& contexts, const byte_table& chars) {
                      : chars[static_cast<size_t>(key - byte_contexts::first_high + 0x80)];
     return uscript_getScript(static_cast<UChar32>(c), &status);
   };
-  std::bitset<256> seen, faulty;
+  std::bitset<256> faulty;
   contexts.each([&](int before, int byte, int after) {
-    seen.set(static_cast<size_t>(byte));
     kind k = kinds[static_cast<size_t>(byte)];
     kind left = neighbour(before), right = neighbour(after);
     int self = byte_contexts::first_high + (byte - 0x80);
     switch (k) {
       case kind::undefined:
-        result.readable = false;
+        *readable = false;
         break;
       case kind::c1:
         faulty.set(static_cast<size_t>(byte));
         break;
       case kind::symbol:
-        if (is_letter(left) && is_letter(right)) faulty.set(static_cast<size_t>(byte));
+        // Between two letters, or at a word's start before a small letter
+        // ("©ime" for "Šime"); not the micro sign of "µg".
+        if ((is_letter(left) && is_letter(right)) ||
+            (right == kind::lower && chars[static_cast<size_t>(byte)] != 0xB5)) {
+          faulty.set(static_cast<size_t>(byte));
+        }
         break;
       case kind::lower:
       case kind::capital:
       case kind::caseless:
-        result.letters.set(static_cast<size_t>(byte - 0x80));
         if (k == kind::lower && left == kind::capital && right == kind::capital &&
             chars[static_cast<size_t>(byte)] != U'ß') {
           faulty.set(static_cast<size_t>(byte));
@@ -202,49 +273,122 @@ reading read_as(const byte_contexts& contexts, const byte_table& chars) {
         break;
     }
   });
+  return bytes_of(faulty);
+}
 
-  // The Latin letters beyond ASCII, and the languages that write them.
-  std::vector<std::pair<unsigned char, char32_t>> letters;
-  for (size_t b = 0x80; b < 256; ++b) {
-    if (!seen.test(b) || !is_letter(kinds[b])) continue;
-    UErrorCode status = U_ZERO_ERROR;
-    UChar32 c = static_cast<UChar32>(chars[b]);
-    if (uscript_getScript(c, &status) != USCRIPT_LATIN) continue;
-    char32_t lower = static_cast<char32_t>(u_tolower(c));
-    if (lower < 0x80 || in(hungarian_letters, lower)) continue;
-    result.hungarian = false;
-    result.foreign_letters.push_back(static_cast<unsigned char>(b));
-    letters.emplace_back(static_cast<unsigned char>(b), lower);
+namespace {
+
+constexpr uint32_t every_language = ~uint32_t{0};
+
+// The languages that write each byte's character (a bit each), for the
+// Latin letters beyond ASCII; all of them for other characters. `*letter`
+// tells which bytes are read as letters.
+std::array<uint32_t, 256> writers_of(const byte_table& chars, std::bitset<256>* letter) {
+  std::array<uint32_t, 256> writers;
+  for (size_t b = 0; b < 256; ++b) {
+    writers[b] = every_language;
+    char32_t c = chars[b];
+    letter->set(b, c != undefined_byte && is_letter(kind_of(c)));
+    if (b < 0x80 || !letter->test(b) || !is_latin(c)) continue;
+    char32_t lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    if (lower < 0x80) continue;
+    writers[b] = 0;
+    for (size_t l = 0; l < std::size(languages); ++l) {
+      bool two_marks = l == vietnamese && lower >= 0x1E00 && lower <= 0x1EFF;
+      if (in(languages[l], lower) || two_marks) writers[b] |= uint32_t{1} << l;
+    }
   }
-  if (!letters.empty()) {
-    auto outside = [&](const char16_t* language) {
-      std::vector<unsigned char> bytes;
-      for (const auto& [b, c] : letters) {
-        // Vietnamese letters with two marks have a block of their own.
-        bool vietnamese = language == other_letters[std::size(other_letters) - 1] &&
-                          c >= 0x1E00 && c <= 0x1EFF;
-        if (!in(language, c) && !vietnamese) bytes.push_back(b);
+  return writers;
+}
+
+}  // namespace
+
+std::vector<unsigned char> word_faults(const byte_contexts& contexts, const byte_table& chars) {
+  constexpr uint32_t every = every_language;
+  std::bitset<256> letter;
+  std::array<uint32_t, 256> writers = writers_of(chars, &letter);
+  std::bitset<256> faulty;
+  contexts.each_word([&](const std::string& word) {
+    // The word's parts between the bytes this code page reads as no
+    // letter.
+    size_t start = 0;
+    for (size_t i = 0; i <= word.size(); ++i) {
+      if (i < word.size() && letter.test(static_cast<unsigned char>(word[i]))) continue;
+      uint32_t common = every;
+      for (size_t j = start; j < i; ++j) common &= writers[static_cast<unsigned char>(word[j])];
+      if (common == 0) {
+        // The letters beyond the language that leaves fewest.
+        size_t fewest = SIZE_MAX, best = 0;
+        for (size_t l = 0; l < std::size(languages); ++l) {
+          size_t outside = 0;
+          for (size_t j = start; j < i; ++j) {
+            outside += (writers[static_cast<unsigned char>(word[j])] >> l & 1) == 0;
+          }
+          if (outside < fewest) fewest = outside, best = l;
+        }
+        for (size_t j = start; j < i; ++j) {
+          unsigned char b = static_cast<unsigned char>(word[j]);
+          if ((writers[b] >> best & 1) == 0) faulty.set(b);
+        }
       }
-      return bytes;
-    };
-    std::vector<unsigned char> fewest;
-    bool first = true;
-    bool neighbour_fits = false;
-    for (const char16_t* language : neighbour_letters) {
-      std::vector<unsigned char> bytes = outside(language);
-      if (bytes.empty()) neighbour_fits = true;
-      if (first || bytes.size() < fewest.size()) fewest = bytes;
-      first = false;
+      start = i + 1;
     }
-    for (const char16_t* language : other_letters) {
-      std::vector<unsigned char> bytes = outside(language);
-      if (bytes.size() < fewest.size()) fewest = bytes;
+  });
+  return bytes_of(faulty);
+}
+
+std::vector<unsigned char> unlikely_letters(const byte_contexts& contexts,
+                                            const byte_table& chars) {
+  std::array<sound, 256> sounds;
+  for (size_t b = 0; b < 256; ++b) sounds[b] = sound_of(chars[b]);
+  auto neighbour = [&](int key) {
+    switch (key) {
+      case byte_contexts::no_letter:
+        return sound::none;
+      case byte_contexts::lower_vowel:
+      case byte_contexts::capital_vowel:
+        return sound::vowel;
+      case byte_contexts::lower_letter:
+      case byte_contexts::capital:
+        return sound::consonant;
+      default:
+        return sounds[static_cast<size_t>(key - byte_contexts::first_high + 0x80)];
     }
-    result.hungarian_and_neighbour = neighbour_fits;
-    for (unsigned char b : fewest) faulty.set(b);
-  }
+  };
+  std::bitset<256> odd;
+  contexts.each([&](int before, int byte, int after) {
+    sound self = sounds[static_cast<size_t>(byte)];
+    if (self != sound::none && neighbour(before) == self && neighbour(after) == self) {
+      odd.set(static_cast<size_t>(byte));
+    }
+  });
+  return bytes_of(odd);
+}
+
+reading read_as(const byte_contexts& contexts, const byte_table& chars) {
+  reading result;
+  std::vector<unsigned char> faults = context_faults(contexts, chars, &result.readable);
+  std::vector<unsigned char> words = word_faults(contexts, chars);
+  std::set_union(faults.begin(), faults.end(), words.begin(), words.end(),
+                 std::back_inserter(result.faults));
+  result.odd = unlikely_letters(contexts, chars);
+  std::bitset<256> letter;
+  std::array<uint32_t, 256> writers = writers_of(chars, &letter);
+  uint32_t common = every_language;
   for (size_t b = 0x80; b < 256; ++b) {
-    if (faulty.test(b)) result.faults.push_back(static_cast<unsigned char>(b));
+    if (contexts.holds(static_cast<unsigned char>(b))) common &= writers[b];
+  }
+  result.one_language = common != 0;
+  for (size_t b = 0x80; b < 256; ++b) {
+    unsigned char byte = static_cast<unsigned char>(b);
+    char32_t c = chars[b];
+    if (!contexts.holds(byte) || c == undefined_byte || !is_letter(kind_of(c))) continue;
+    result.letters.set(b - 0x80);
+    if (!is_latin(c)) continue;
+    char32_t lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    if (lower < 0x80) continue;
+    if (!in(languages[0], lower)) result.hungarian = false;
+    if (lower == U'ő' || lower == U'ű') ++result.hungarian_letters;
   }
   return result;
 }

@@ -1,9 +1,11 @@
 // Whether a file reads as text in a single-byte code page. A wrong code
 // page shows: control characters where letters should be, symbols inside
 // words, a lower-case letter among capitals, letters of two scripts side
-// by side, and letters that no language writes together. One pass collects
-// the file's bytes from 0x80 with their neighbours; every code page is
-// then judged from those, without reading the file again.
+// by side, and a word whose letters no one language writes together (a
+// table may hold words of several languages: a Czech name beside a
+// Hungarian one is no fault). One pass collects the file's bytes from 0x80
+// with their neighbours, and the bytes from 0x80 of each word; every code
+// page is then judged from those, without reading the file again.
 #ifndef VORNAL_SOURCE_READING_CHECK_H
 #define VORNAL_SOURCE_READING_CHECK_H
 
@@ -11,6 +13,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "source/own_tables.h"
@@ -19,9 +22,12 @@ namespace vornal {
 
 // The bytes from 0x80 of a file, each with the byte before and the byte
 // after it. A neighbour below 0x80 is kept by its class only (a lower-case
-// letter, a capital, or no letter); the file's start and end are no
-// letter. Each distinct context is kept once, in a set of bits (about
-// 270 KiB, taken at the first byte from 0x80).
+// or capital consonant or vowel, or no letter); the file's start and end
+// are no letter. Each distinct context is kept once, in a set of bits
+// (about 280 KiB, taken at the first byte from 0x80). Also each distinct
+// word's bytes from 0x80, in their order: a word is a run of ASCII letters
+// and bytes from 0x80 (what a byte from 0x80 is depends on the code page,
+// so a reading splits the word further at those it reads as no letter).
 class byte_contexts {
  public:
   // Adds the next bytes of the file, in any number of calls.
@@ -34,8 +40,19 @@ class byte_contexts {
 
   // A neighbour: below `first_high`, the class of an ASCII byte; from it,
   // the byte 0x80 + (key - first_high).
-  static constexpr int no_letter = 0, lower_letter = 1, capital = 2, first_high = 3;
+  // The consonants are `lower_letter` and `capital` (y is one: the
+  // Hungarian gy, ly, ny, ty), the vowels aeiou `lower_vowel` and
+  // `capital_vowel`.
+  static constexpr int no_letter = 0, lower_letter = 1, capital = 2, lower_vowel = 3,
+                       capital_vowel = 4, first_high = 5;
   static constexpr int keys = first_high + 128;
+  // Calls `f(bytes)` for every distinct word's bytes from 0x80 (at most
+  // `longest_word` of them: a longer run is cut into words of that many).
+  static constexpr size_t longest_word = 32;
+  template <typename F>
+  void each_word(F f) const {
+    for (const std::string& word : words_) f(word);
+  }
   // Calls `f(before, byte, after)` for every distinct context.
   template <typename F>
   void each(F f) const {
@@ -52,7 +69,10 @@ class byte_contexts {
 
  private:
   void note(int before, int byte, int after);
+  void end_word();
   std::vector<uint64_t> bits_;
+  std::unordered_set<std::string> words_;
+  std::string word_;  // the bytes from 0x80 of the word being read
   bool held_[128] = {};
   int before_ = no_letter;  // the key of the last byte added
   int pending_ = -1;        // a byte from 0x80 whose next byte is to come
@@ -64,23 +84,29 @@ struct reading {
   // Every byte the file holds has a character in the code page.
   bool readable = true;
   // The bytes whose characters show that the code page is wrong, each
-  // once, in the order of their values: C1 controls; symbols between two
-  // letters (not an apostrophe, a dash, a middle dot or a soft hyphen;
-  // a no-break space is a fault, though real names hold some); a
-  // lower-case letter between two capitals, and a capital beyond ASCII
-  // between two lower-case letters; a letter beside a letter of
-  // another script; and Latin letters that no language writes together
-  // with the Hungarian ones (those beyond the language that leaves
-  // fewest).
+  // once, in the order of their values: C1 controls (context_faults);
+  // symbols between two letters, or before a lower-case letter (not an
+  // apostrophe, a dash, a middle dot or a soft hyphen; a no-break space is
+  // a fault, though real names hold some); a lower-case letter between two
+  // capitals, and a capital beyond ASCII between two lower-case letters; a
+  // letter beside a letter of another script; and the letters of a word
+  // that no one language writes together with the word's others (those
+  // beyond the language that leaves fewest; word_faults).
   std::vector<unsigned char> faults;
   // Every Latin letter beyond ASCII is Hungarian (áéíóöőúüű).
   bool hungarian = true;
-  // Every one is Hungarian or a letter of one neighbour's language: German,
-  // Slovak, Czech, Polish, Croatian (Serbian, Slovene) or Romanian.
-  bool hungarian_and_neighbour = true;
-  // The bytes from 0x80 read as Latin letters beyond the Hungarian ones,
-  // in the order of their values.
-  std::vector<unsigned char> foreign_letters;
+  // How many of the bytes the file holds are read as the letters only
+  // Hungarian writes, ő and ű, in either case.
+  int hungarian_letters = 0;
+  // Every Latin letter beyond ASCII the file holds is written by one
+  // language (Hungarian, or another): Estonian "õ" with "ä" and "š", not
+  // "ő" with them.
+  bool one_language = true;
+  // The bytes read as letters in an odd place: a vowel between two vowels,
+  // or a consonant between two consonants (unlikely_letters). Text in the
+  // right code page has few: Hungarian "Szűcs" in ISO-8859-2 reads
+  // "Szřcs", Czech "Dvořák" in ISO-8859-16 "Dvoűák".
+  std::vector<unsigned char> odd;
   // The bytes from 0x80 the file holds that are read as letters (bit 0 is
   // byte 0x80).
   std::bitset<128> letters;
@@ -89,6 +115,17 @@ struct reading {
 // Judges the file whose bytes `contexts` holds in the code page whose
 // characters `chars` gives (`undefined_byte` where it has none).
 reading read_as(const byte_contexts& contexts, const byte_table& chars);
+
+// The parts of that judgement, each over the same contexts and characters.
+// The faults a byte's neighbours show (all but word_faults'), and whether
+// every byte has a character.
+std::vector<unsigned char> context_faults(const byte_contexts& contexts, const byte_table& chars,
+                                          bool* readable);
+// The letters of words that no one language writes together.
+std::vector<unsigned char> word_faults(const byte_contexts& contexts, const byte_table& chars);
+// The letters in an odd place (see reading::odd).
+std::vector<unsigned char> unlikely_letters(const byte_contexts& contexts,
+                                            const byte_table& chars);
 
 }  // namespace vornal
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
+#include <set>
 #include <string>
 
 #include "source/encoding.h"
@@ -39,38 +40,43 @@ TEST(ReadingCheck, FaultsAndLetters) {
     const char* encoding;
     const char* faults;  // the characters of the faulty bytes
     bool hungarian;
-    bool hungarian_and_neighbour;
     bool readable = true;
   } cases[] = {
-      {"Győr in windows-1250", "Gy\xF5r", "windows-1250", "", true, true},
-      {"Győr in windows-1252: Gyõr", "Gy\xF5r", "windows-1252", "", false, false},
-      {"CP852 ő in windows-1250: Gy‹r", "Gy\x8Br", "windows-1250", "‹", true, true},
-      {"CP852 á in windows-1250: Kov cs", "Kov\xA0" "cs", "windows-1250", "\u00A0", true, true},
-      {"CP852 ő and á in IBM852", "Gy\x8Br Kov\xA0" "cs", "IBM852", "", true, true},
-      {"a C1 control", "a\x85" "b", "ISO-8859-1", "\u0085", true, true},
-      {"a C1 control alone", "\x85", "ISO-8859-2", "\u0085", true, true},
-      {"French è in windows-1250: č, a Slovak letter", "tr\xE8s", "windows-1250", "", false,
-       true},
-      {"quotes beside a letter only", "\x84Sz\xF5ke\x94 \xE9s", "windows-1250", "", true, true},
+      {"Győr in windows-1250", "Gy\xF5r", "windows-1250", "", true},
+      {"Győr in windows-1252: Gyõr, a Portuguese letter", "Gy\xF5r", "windows-1252", "", false},
+      {"CP852 ő in windows-1250: Gy‹r", "Gy\x8Br", "windows-1250", "‹", true},
+      {"CP852 á in windows-1250: Kov cs", "Kov\xA0" "cs", "windows-1250", "\u00A0", true},
+      {"CP852 ő and á in IBM852", "Gy\x8Br Kov\xA0" "cs", "IBM852", "", true},
+      {"a C1 control", "a\x85" "b", "ISO-8859-1", "\u0085", true},
+      {"a C1 control alone", "\x85", "ISO-8859-2", "\u0085", true},
+      {"French è in windows-1250: č, a Slovak letter", "tr\xE8s", "windows-1250", "", false},
+      {"quotes beside a letter only", "\x84Sz\xF5ke\x94 \xE9s", "windows-1250", "", true},
       {"an apostrophe and a dash between letters", "l\x92h\xF4tel Buda\x96Pest",
-       "windows-1252", "", false, true},
-      {"a symbol at a word's edge", "\xA9" "2024 C\xE9g \xB0" "C", "windows-1250", "", true,
-       true},
+       "windows-1252", "", false},
+      {"an em dash between letters", "Duna\x97Tisza", "windows-1250", "", true},
+      {"a symbol at a word's edge", "\xA9" "2024 C\xE9g \xB0" "C", "windows-1250", "", true},
+      {"a symbol before a small letter: ©ime for Šime", "\xA9ime", "windows-1250", "©", true},
+      {"the micro sign before a small letter", "5 \xB5g", "windows-1250", "", true},
       {"Polish ś of ISO-8859-16 in windows-1250: wrze÷nia", "wrze\xF7nia", "windows-1250", "÷",
-       true, true},
-      {"the same in ISO-8859-16", "wrze\xF7nia", "ISO-8859-16", "", false, true},
-      {"Slovak of ISO-8859-2 in windows-1250: Koąice, Ďurčová", "Ko\xB9ice \xCFur\xE8ov\xE1",
-       "windows-1250", "ą", false, false},
-      {"the same in ISO-8859-2", "Ko\xB9ice \xCFur\xE8ov\xE1", "ISO-8859-2", "", false, true},
-      {"a lower-case letter among capitals: KOąICE", "KO\xB9ICE", "windows-1250", "ą", false,
        true},
-      {"a Cyrillic letter beside Latin ones: Gyхr", "Gy\xF5r", "windows-1251", "х", true, true},
-      {"Cyrillic words", "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", "windows-1251", "", true,
-       true},
-      {"letters no language writes together: ñ and õ", "Espa\xF1" "a Gy\xF5r", "windows-1252",
-       "õ", false, false},
-      {"a byte ISO-8859-3 leaves undefined", "a\xA5" "b", "ISO-8859-3", "", true, true, false},
-      {"ASCII", "plain text", "windows-1250", "", true, true},
+      {"the same in ISO-8859-16", "wrze\xF7nia", "ISO-8859-16", "", false},
+      {"Slovak of ISO-8859-2 in windows-1250: a Polish and a Slovak word, Koąice, Ďurčová",
+       "Ko\xB9ice \xCFur\xE8ov\xE1", "windows-1250", "", false},
+      {"the same in ISO-8859-2", "Ko\xB9ice \xCFur\xE8ov\xE1", "ISO-8859-2", "", false},
+      {"a lower-case letter among capitals: KOąICE", "KO\xB9ICE", "windows-1250", "ą", false},
+      {"a Cyrillic letter beside Latin ones: Gyхr", "Gy\xF5r", "windows-1251", "х", true},
+      {"Cyrillic words", "\xCF\xF0\xE8\xE2\xE5\xF2 \xEC\xE8\xF0", "windows-1251", "", true},
+      {"words of two languages: España, Gyõr", "Espa\xF1" "a Gy\xF5r", "windows-1252", "",
+       false},
+      {"letters no language writes together in one word: ñ and õ", "Ma\xF1\xF5s",
+       "windows-1252", "õ", false},
+      {"Czech and Hungarian words side by side", "Dvo\xF8\xE1k Gy\xF5r Plze\xF2",
+       "windows-1250", "", false},
+      {"ř and ő in one word: the letter beyond Hungarian", "Gy\xF5\xF8", "windows-1250", "ř",
+       false},
+      {"a dash splits the word", "Dvo\xF8\xE1k\x96M\xFCller", "windows-1250", "", false},
+      {"a byte ISO-8859-3 leaves undefined", "a\xA5" "b", "ISO-8859-3", "", true, false},
+      {"ASCII", "plain text", "windows-1250", "", true},
   };
   for (const auto& c : cases) {
     std::optional<byte_table> chars = single_byte_chars(c.encoding);
@@ -79,7 +85,6 @@ TEST(ReadingCheck, FaultsAndLetters) {
       reading r = read_as(contexts_of(c.bytes, piece), *chars);
       EXPECT_EQ(characters(r.faults, *chars), c.faults) << c.name;
       EXPECT_EQ(r.hungarian, c.hungarian) << c.name;
-      EXPECT_EQ(r.hungarian_and_neighbour, c.hungarian_and_neighbour) << c.name;
       EXPECT_EQ(r.readable, c.readable) << c.name;
     }
   }
@@ -88,7 +93,7 @@ TEST(ReadingCheck, FaultsAndLetters) {
 TEST(ReadingCheck, ContextsOfTheFilesEdges) {
   byte_contexts none = contexts_of("plain ASCII\n");
   EXPECT_FALSE(none.any());
-  byte_contexts both = contexts_of("\xE9" "a\xF5");
+  byte_contexts both = contexts_of("\xE9" "a\xF5");  // éaő
   EXPECT_TRUE(both.any());
   EXPECT_TRUE(both.holds(0xE9));
   EXPECT_TRUE(both.holds(0xF5));
@@ -96,8 +101,59 @@ TEST(ReadingCheck, ContextsOfTheFilesEdges) {
   std::vector<std::tuple<int, int, int>> seen;
   both.each([&](int before, int byte, int after) { seen.emplace_back(before, byte, after); });
   using k = byte_contexts;
-  EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{k::no_letter, 0xE9, k::lower_letter},
-                                                          {k::lower_letter, 0xF5, k::no_letter}}));
+  EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{k::no_letter, 0xE9, k::lower_vowel},
+                                                          {k::lower_vowel, 0xF5, k::no_letter}}));
+}
+
+// The words' bytes from 0x80, however the file is cut into pieces: a word
+// runs on over ASCII letters and ends at any other ASCII byte.
+TEST(ReadingCheck, WordsOfTheFile) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::set<std::string> words;
+  } cases[] = {
+      {"one word", "Gy\xF5r", {"\xF5"}},
+      {"ASCII letters between", "\xC9rs\xE9k\xFCl", {"\xC9\xE9\xFC"}},
+      {"ended by a space, a tab, a digit, a hyphen", "\xE9" "1\xE1 \xED\t\xF3-\xF6",
+       {"\xE9", "\xE1", "\xED", "\xF3", "\xF6"}},
+      {"repeated words once", "\xE9s \xE9s\n\xE9s", {"\xE9"}},
+      {"words without such bytes", "plain words", {}},
+      {"a long run cut", std::string(40, '\xE9'), {std::string(32, '\xE9'), std::string(8, '\xE9')}},
+  };
+  for (const auto& c : cases) {
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{1} << 16}) {
+      std::set<std::string> words;
+      contexts_of(c.bytes, piece).each_word([&](const std::string& w) { words.insert(w); });
+      EXPECT_EQ(words, c.words) << c.name << ", in pieces of " << piece;
+    }
+  }
+}
+
+// The letters in an odd place: what tells readings without a fault apart.
+TEST(ReadingCheck, UnlikelyLetters) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* encoding;
+    const char* odd;
+  } cases[] = {
+      {"Szűcs Hegedűs of ISO-8859-16 in ISO-8859-2: Szřcs", "Sz\xF8" "cs Heged\xF8s",
+       "ISO-8859-2", "ř"},
+      {"the same in ISO-8859-16", "Sz\xF8" "cs Heged\xF8s", "ISO-8859-16", ""},
+      {"Dvořák of windows-1250 in ISO-8859-16: Dvoűák", "Dvo\xF8\xE1k", "ISO-8859-16", "ű"},
+      {"the same in windows-1250", "Dvo\xF8\xE1k", "windows-1250", ""},
+      {"Hélène of windows-1252 in ISO-8859-2: Hélčne", "H\xE9l\xE8ne", "ISO-8859-2", "č"},
+      {"the same in windows-1252", "H\xE9l\xE8ne", "windows-1252", ""},
+      {"at a word's edge, never", "\xE8\xE8 Plze\xF2", "ISO-8859-2", ""},
+      {"Cyrillic letters, never", "\xF1\xF2\xF0\xE0", "windows-1251", ""},
+  };
+  for (const auto& c : cases) {
+    std::optional<byte_table> chars = single_byte_chars(c.encoding);
+    ASSERT_TRUE(chars) << c.encoding;
+    EXPECT_EQ(characters(unlikely_letters(contexts_of(c.bytes), *chars), *chars), c.odd)
+        << c.name;
+  }
 }
 
 }  // namespace
