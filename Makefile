@@ -27,9 +27,14 @@ run: deps-run build-tool
 # The real exam tables some tests read in place; a clone alone has none.
 REALDATA := $(or $(VORNAL_REALDATA),$(CURDIR)/../shared/realdata)
 
+# Every GoogleTest run writes a report into build/test-results (one file
+# each); the last lines say which test cases skipped and why, and which ctest
+# entries this machine has not, whether the tests passed or not.
 test: deps-test build
 	@[ -d "$(REALDATA)" ] || echo "The tests on real exam data are skipped: no folder $(REALDATA) (VORNAL_REALDATA=/path points elsewhere)."
-	cd build && ctest --output-on-failure
+	@rm -rf build/test-results
+	@cd build && GTEST_OUTPUT=xml:$(CURDIR)/build/test-results/ ctest --output-on-failure; \
+	status=$$?; ../tests/skipped_report.sh . ; exit $$status
 
 bench: deps-bench
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
