@@ -11,8 +11,9 @@ BENCH_PACKAGES := uchardet
 # The Windows build: the cross compiler, Debian's sources of ICU and uchardet
 # (apt-get source), GoogleTest's sources, zip, and Wine to run the result.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev googletest zip
-# The console window's screenshot is read with netpbm and tesseract.
-WINE_PACKAGES := wine wine64 netpbm tesseract-ocr tesseract-ocr-hun
+# The console window's screenshot is read with netpbm and tesseract; Wine's
+# own fonts draw the console (Wine only recommends them).
+WINE_PACKAGES := wine wine64 fonts-wine netpbm tesseract-ocr tesseract-ocr-hun
 # The folder dialog, where there is a graphical session to show it in.
 RUN_PACKAGES := $(if $(DISPLAY)$(WAYLAND_DISPLAY),zenity,)
 
