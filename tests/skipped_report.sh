@@ -31,6 +31,7 @@ lines=$(
         gsub(/&gt;/, ">", reason)
         gsub(/&amp;/, "\\&", reason)
         sub(/ +$/, "", reason)
+        sub(/^[Ss]kipped: */, "", reason)
         if (reason == "") reason = "(no reason given)"
         print test ": " reason
         skipped = 0

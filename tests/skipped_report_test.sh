@@ -44,8 +44,8 @@ cat > "$dir/build/test-results/vornal_tests_1.xml" <<'XML'
 <testsuites tests="1" failures="0" disabled="0" errors="0" time="0" name="AllTests">
   <testsuite name="Dialog" tests="1" failures="0" disabled="0" skipped="1" errors="0" time="0">
     <testcase name="Opens" file="b_test.cc" line="2" status="run" result="skipped" time="0" classname="Dialog">
-      <skipped message="b_test.cc:4&#x0A;no zenity"><![CDATA[b_test.cc:4
-no zenity]]></skipped>
+      <skipped message="b_test.cc:4&#x0A;skipped: no zenity"><![CDATA[b_test.cc:4
+skipped: no zenity]]></skipped>
     </testcase>
   </testsuite>
 </testsuites>
