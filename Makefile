@@ -11,8 +11,9 @@ BENCH_PACKAGES := uchardet
 # The Windows build: the cross compiler, Debian's sources of ICU and uchardet
 # (apt-get source), GoogleTest's sources, zip, and Wine to run the result.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix dpkg-dev googletest zip
-# The console window's screenshot is read with netpbm and tesseract.
-WINE_PACKAGES := wine wine64 netpbm tesseract-ocr tesseract-ocr-hun
+# The console window's screenshot is read with netpbm and tesseract; Wine's
+# own fonts draw the console (Wine only recommends them).
+WINE_PACKAGES := wine wine64 fonts-wine netpbm tesseract-ocr tesseract-ocr-hun
 # The folder dialog, where there is a graphical session to show it in.
 RUN_PACKAGES := $(if $(DISPLAY)$(WAYLAND_DISPLAY),zenity,)
 
@@ -27,17 +28,24 @@ run: deps-run build-tool
 # The real exam tables some tests read in place; a clone alone has none.
 REALDATA := $(or $(VORNAL_REALDATA),$(CURDIR)/../shared/realdata)
 
+# Every GoogleTest run writes a report into build/test-results (one file
+# each); the last lines say which test cases skipped and why, and which ctest
+# entries this machine has not, whether the tests passed or not.
 test: deps-test build
 	@[ -d "$(REALDATA)" ] || echo "The tests on real exam data are skipped: no folder $(REALDATA) (VORNAL_REALDATA=/path points elsewhere)."
 	@# uchardet's own test files, from Debian's sources in the cache; the
 	@# table of them (uchardet right, the tool right) is printed after.
+	@rm -rf build/test-results
 	@tests=$$(./tools/uchardet_tests.sh | tail -n 1); \
-	cd build && VORNAL_UCHARDET_TESTS="$$tests" ctest --output-on-failure && \
-	if [ -n "$$tests" ]; then \
+	cd build && VORNAL_UCHARDET_TESTS="$$tests" GTEST_OUTPUT=xml:$(CURDIR)/build/test-results/ \
+	  ctest --output-on-failure; \
+	status=$$?; \
+	if [ $$status -eq 0 ] && [ -n "$$tests" ]; then \
 	  echo "uchardet's test files: file, uchardet's answer, right or WRONG, the tool's answer, right or WRONG"; \
 	  VORNAL_UCHARDET_TESTS="$$tests" VORNAL_UCHARDET_REPORT=1 \
 	    ./vornal_tests --gtest_filter=NeighbourText.UchardetsOwnTestFiles --gtest_brief=1; \
-	fi
+	fi; \
+	../tests/skipped_report.sh . ; exit $$status
 
 bench: deps-bench
 	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF

@@ -1,7 +1,6 @@
 #include "console/console.h"
 
-#include <regex>
-#include <stdexcept>
+#include <algorithm>
 
 namespace vornal {
 
@@ -38,31 +37,36 @@ std::optional<std::string> read_answer(console& io) {
   return line;
 }
 
-bool csekk_input(std::string_view input_szoveg, std::string_view parameter) {
-  char kind = parameter.empty() ? '\0' : parameter[0];
-  std::string width(parameter.size() > 1 ? parameter.substr(1) : "");
-  std::string pattern;
-  switch (kind) {
-    case 'D':
-      pattern = "^[0-9]{1," + width + "}$";
-      break;
-    case 'F':
-      pattern = "^[0-9]+(\\.[0-9]{1," + width + "})?$";
-      break;
-    case 'Y':
-      pattern = "^[iInN]$";
-      break;
-    default:
-      throw std::logic_error(
-          "Nem támogatott adattípus. Csak 'D', 'F' és 'Y' támogatott.");
+namespace {
+
+// Whether `text` is one or more ASCII digits, and at most `width` of them
+// when `width` is not 0. Other digits (Arabic-Indic, full-width) are not.
+bool ascii_digits(std::string_view text, int width) {
+  if (text.empty() || (width > 0 && text.size() > static_cast<size_t>(width))) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool csekk_input(std::string_view input_szoveg, answer_check parameter) {
+  switch (parameter.kind) {
+    case answer_kind::digits:
+      return ascii_digits(input_szoveg, parameter.width);
+    case answer_kind::decimal: {
+      size_t point = input_szoveg.find('.');
+      if (point == std::string_view::npos) return ascii_digits(input_szoveg, 0);
+      return ascii_digits(input_szoveg.substr(0, point), 0) &&
+             ascii_digits(input_szoveg.substr(point + 1), parameter.width);
+    }
+    case answer_kind::yes_no:
+      return input_szoveg == "i" || input_szoveg == "I" || input_szoveg == "n" ||
+             input_szoveg == "N";
   }
-  // ECMAScript's \d and [0-9] are ASCII digits only on a narrow string; the
-  // answer is matched as bytes, so a non-ASCII character never matches.
-  return std::regex_match(std::string(input_szoveg), std::regex(pattern));
+  return false;
 }
 
 std::optional<num_answer> kontroll_num_in(console& io, std::string_view kiiras,
-                                          std::string_view parameter,
+                                          answer_check parameter,
                                           std::string_view hiba, int sor,
                                           int egesz) {
   for (;;) {

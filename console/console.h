@@ -82,12 +82,23 @@ void write_warning(console& io, const std::string& warning);
 // An answer waiting in `io.given` comes first, written out with a line end.
 std::optional<std::string> read_answer(console& io);
 
-// Whether `input_szoveg` matches the validation spec `parameter`: its first
-// character is the kind ("D": 1 to width ASCII digits; "F": digits with an
-// optional point and 1 to width decimals; "Y": one of i, I, n, N), the rest an
-// optional decimal width. Any other kind is an internal error: throws
-// std::logic_error with the message shown to the user.
-bool csekk_input(std::string_view input_szoveg, std::string_view parameter);
+// What an answer must look like: one to `width` ASCII digits (`digits`,
+// written "D" with the width after it), digits with an optional point and
+// one to `width` decimals (`decimal`, "F"), or one of i, I, n, N (`yes_no`,
+// "Y"). A width of 0 sets no limit.
+enum class answer_kind { digits, decimal, yes_no };
+struct answer_check {
+  answer_kind kind;
+  int width = 0;
+};
+
+// The two checks the dialogue asks for: a count ("D2") and a yes or no ("Y").
+inline constexpr answer_check count_answer{answer_kind::digits, 2};
+inline constexpr answer_check yes_no_answer{answer_kind::yes_no};
+
+// Whether the whole of `input_szoveg` is what `parameter` asks for. The kinds
+// are a closed set, so no answer check can be of a kind without a rule.
+bool csekk_input(std::string_view input_szoveg, answer_check parameter);
 
 // An accepted answer of `kontroll_num_in`, converted as its `egesz` asked.
 using num_answer = std::variant<long long, double, std::string>;
@@ -98,7 +109,7 @@ using num_answer = std::variant<long long, double, std::string>;
 // as an integer (`egesz` 0), a real number (1) or unchanged text (any other),
 // or nothing when the input ended.
 std::optional<num_answer> kontroll_num_in(console& io, std::string_view kiiras,
-                                          std::string_view parameter,
+                                          answer_check parameter,
                                           std::string_view hiba, int sor,
                                           int egesz);
 

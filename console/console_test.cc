@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -13,43 +11,39 @@ using testing::scripted_console;
 
 struct check_case {
   const char* answer;
-  const char* parameter;
+  answer_check check;
   bool accepted;
 };
 
 TEST(CsekkInput, AcceptsExactlyTheKindsPattern) {
+  const answer_check d2 = count_answer;
+  const answer_check d{answer_kind::digits};
+  const answer_check y = yes_no_answer;
+  const answer_check f2{answer_kind::decimal, 2};
+  const answer_check f{answer_kind::decimal};
   const check_case cases[] = {
-      {"7", "D2", true},      {"07", "D2", true},    {"99", "D2", true},
-      {"100", "D2", false},   {"-1", "D2", false},   {" 7", "D2", false},
-      {"7 ", "D2", false},    {"", "D2", false},     {"٣", "D2", false},
-      {"12345", "D", true},   {"i", "Y", true},      {"I", "Y", true},
-      {"n", "Y", true},       {"N", "Y", true},      {"igen", "Y", false},
-      {"y", "Y", false},      {"ii", "Y", false},    {"", "Y", false},
-      {"3", "F2", true},      {"3.1", "F2", true},   {"3.14", "F2", true},
-      {"3.", "F2", false},    {".5", "F2", false},   {"3.141", "F2", false},
+      {"7", d2, true},       {"07", d2, true},     {"99", d2, true},
+      {"100", d2, false},    {"-1", d2, false},    {" 7", d2, false},
+      {"7 ", d2, false},     {"", d2, false},      {"٣", d2, false},
+      {"12345", d, true},    {"", d, false},       {"1a", d, false},
+      {"i", y, true},        {"I", y, true},       {"n", y, true},
+      {"N", y, true},        {"igen", y, false},   {"y", y, false},
+      {"ii", y, false},      {"", y, false},       {"3", f2, true},
+      {"3.1", f2, true},     {"3.14", f2, true},   {"3.", f2, false},
+      {".5", f2, false},     {"3.141", f2, false}, {"3,1", f2, false},
+      {"3.1.4", f2, false},  {"3.14159", f, true}, {"", f, false},
   };
   for (const check_case& c : cases) {
-    EXPECT_EQ(csekk_input(c.answer, c.parameter), c.accepted)
-        << "answer \"" << c.answer << "\" with " << c.parameter;
-  }
-}
-
-TEST(CsekkInput, UnsupportedKindStopsWithItsMessage) {
-  for (const char* parameter : {"X", "d2", ""}) {
-    try {
-      csekk_input("1", parameter);
-      ADD_FAILURE() << "no error for kind \"" << parameter << "\"";
-    } catch (const std::logic_error& e) {
-      EXPECT_STREQ(e.what(),
-                   "Nem támogatott adattípus. Csak 'D', 'F' és 'Y' támogatott.");
-    }
+    EXPECT_EQ(csekk_input(c.answer, c.check), c.accepted)
+        << "answer \"" << c.answer << "\" of kind " << static_cast<int>(c.check.kind)
+        << " width " << c.check.width;
   }
 }
 
 TEST(KontrollNumIn, RejectedAnswerIsAskedAgainInPlace) {
   scripted_console c("100\n07\n");
   std::optional<num_answer> answer =
-      kontroll_num_in(c.io, " Kérdés?", "D2", " Hibás adat...", 2, 0);
+      kontroll_num_in(c.io, " Kérdés?", count_answer, " Hibás adat...", 2, 0);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(std::get<long long>(*answer), 7);
   EXPECT_EQ(c.out.str(),
@@ -61,16 +55,16 @@ TEST(KontrollNumIn, RejectedAnswerIsAskedAgainInPlace) {
 
 TEST(KontrollNumIn, ConvertsAsAsked) {
   scripted_console real("3.25\n");
-  EXPECT_DOUBLE_EQ(std::get<double>(*kontroll_num_in(real.io, "?", "F2", "!", 2, 1)),
-                   3.25);
+  const answer_check f2{answer_kind::decimal, 2};
+  EXPECT_DOUBLE_EQ(std::get<double>(*kontroll_num_in(real.io, "?", f2, "!", 2, 1)), 3.25);
   scripted_console text("I\n");
-  EXPECT_EQ(std::get<std::string>(*kontroll_num_in(text.io, "?", "Y", "!", 2, 2)),
+  EXPECT_EQ(std::get<std::string>(*kontroll_num_in(text.io, "?", yes_no_answer, "!", 2, 2)),
             "I");
 }
 
 TEST(KontrollNumIn, EndOfInputGivesNothing) {
   scripted_console c("x\n");
-  EXPECT_FALSE(kontroll_num_in(c.io, "?", "D2", "!", 2, 0).has_value());
+  EXPECT_FALSE(kontroll_num_in(c.io, "?", count_answer, "!", 2, 0).has_value());
 }
 
 TEST(LookupPrompt, ReturnsTheAcceptedAnswerUnchanged) {

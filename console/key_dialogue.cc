@@ -59,7 +59,9 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   // The key's size, or the empty answer, which takes the proposal.
   std::optional<std::string> count = lookup_prompt(
       io, " Kulcsmezők száma (0/1/2/3/...)? ",
-      [](const std::string& answer) { return answer.empty() || csekk_input(answer, "D2"); },
+      [](const std::string& answer) {
+        return answer.empty() || csekk_input(answer, count_answer);
+      },
       " Hibás adat...");
   if (!count) return pass_result::input_ended;
   bool taken = count->empty();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "tests/test_support.h"
@@ -42,6 +43,34 @@ std::string wait_for_dialog(const std::atomic<bool>& program_ended) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return "";
+}
+
+// The picture of `window` as the X server holds it (xwd), or empty.
+std::string window_picture(const std::string& window) {
+  process_result shot = run_process({"/usr/bin/xwd", "-id", window, "-silent"}, "");
+  return shot.exit_code == 0 ? shot.output : "";
+}
+
+// Waits until `holds`, looking every 100 ms; false after `limit`.
+bool wait_until(const std::function<bool()>& holds, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// Waits until `window` is drawn: two pictures of it in a row are the same.
+// False after half a minute.
+bool wait_drawn(const std::string& window) {
+  std::string previous;
+  return wait_until([&] {
+    std::string current = window_picture(window);
+    bool same = !current.empty() && current == previous;
+    previous = std::move(current);
+    return same;
+  }, std::chrono::seconds(30));
 }
 
 // Saves the screen for a person to look at when the test fails.
@@ -95,8 +124,16 @@ TEST_F(FolderDialog, TheTypedFolderIsConverted) {
   std::filesystem::create_directory(folder);
   testing::write_file(folder + "/tanulo.txt", "az\tnév\n1\tKiss Éva\n");
   process_result run = run_with_dialog(dir.path(), "db\n0\ni\n1\nn\nn\n",
-                                       [&](const std::string&) {
+                                       [&](const std::string& window) {
+    // The location field opens with Ctrl+L: typed before it is there, the
+    // letters would go to the list of files. It is there once the drawn
+    // window has changed.
+    EXPECT_TRUE(wait_drawn(window)) << "the dialog is never drawn to the end";
+    std::string before = window_picture(window);
     run_process({"/usr/bin/xdotool", "key", "ctrl+l"}, "");
+    EXPECT_TRUE(wait_until([&] { return window_picture(window) != before; },
+                           std::chrono::seconds(30)))
+        << "Ctrl+L opened no location field";
     run_process({"/usr/bin/xdotool", "type", "--delay", "30", folder + "/"}, "");
     run_process({"/usr/bin/xdotool", "key", "Return"}, "");
   });

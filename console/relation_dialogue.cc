@@ -52,7 +52,7 @@ std::optional<size_t> ask_field(console& io, const std::vector<std::string>& fie
 std::optional<bool> ask_yes(console& io, const std::string& prompt) {
   std::optional<std::string> answer = lookup_prompt(
       io, prompt,
-      [](const std::string& text) { return csekk_input(text, "Y"); },
+      [](const std::string& text) { return csekk_input(text, yes_no_answer); },
       " \tHibás adat...");
   if (!answer) return std::nullopt;
   return lower_ascii(*answer) == "i";
@@ -117,7 +117,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
   std::optional<std::string> answer = lookup_prompt(
       io, std::string(color::green) + " Kapcsolatok beállítása? (i/n)" +
               std::string(color::reset) + " ",
-      [](const std::string& text) { return text.empty() || csekk_input(text, "Y"); },
+      [](const std::string& text) { return text.empty() || csekk_input(text, yes_no_answer); },
       " \tHibás adat...");
   if (!answer) return pass_result::input_ended;
   if (lower_ascii(*answer) == "n" || (answer->empty() && proposals.empty())) {

@@ -106,7 +106,7 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
 pass_result ask_generated_keys(console& io, conversion_state* state) {
   std::optional<num_answer> count =
       kontroll_num_in(io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...)",
-                      "D2", " Hibás adat...", 2, 0);
+                      count_answer, " Hibás adat...", 2, 0);
   if (!count) return pass_result::input_ended;
   state->plusz_kulcs = static_cast<int>(std::get<long long>(*count));
 
@@ -136,7 +136,7 @@ pass_result ask_generated_keys(console& io, conversion_state* state) {
   }
 
   std::optional<num_answer> automatic = kontroll_num_in(
-      io, " Kulcsmezők automatikus generálása első mezők alapján? (i/n)", "Y",
+      io, " Kulcsmezők automatikus generálása első mezők alapján? (i/n)", yes_no_answer,
       " Hibás adat...", 2, 2);
   if (!automatic) return pass_result::input_ended;
   state->auto_kulcs = lower_ascii(std::get<std::string>(*automatic));

@@ -261,7 +261,8 @@ TEST(TableDefinition, TheQuoteOptionTakesQuotesOffNamesAndValues) {
 TEST(TableDefinition, QuotedExamSetsReadWithTheOptionAsTheExamNamesThem) {
   const std::string realdata = testing::realdata_folder();
   if (!std::filesystem::is_directory(to_path(realdata))) {
-    GTEST_SKIP() << "skipped: no real exam data in " << realdata;
+    GTEST_SKIP() << "skipped: no real exam data in " << realdata
+                 << " (VORNAL_REALDATA=/path points elsewhere)";
   }
   const struct {
     const char* folder;

@@ -42,15 +42,18 @@ fail() {
   exit 1
 }
 
-# Waits until a window whose name matches $1 exists (or, with "gone",
-# until none does); at most $2 seconds.
+# Waits until a window whose name matches $1 exists (with "visible": is
+# mapped on screen; with "gone": until none exists); at most $2 seconds.
 wait_window() {
   pattern=$1
   seconds=$2
   state=${3:-there}
+  only=""
+  [ "$state" = visible ] && only=--onlyvisible
   for _ in $(seq $((seconds * 2))); do
-    if xdotool search --name "$pattern" > /dev/null 2>&1; then
-      [ "$state" = there ] && return 0
+    # shellcheck disable=SC2086
+    if xdotool search $only --name "$pattern" > /dev/null 2>&1; then
+      [ "$state" != gone ] && return 0
     else
       [ "$state" = gone ] && return 0
     fi
@@ -66,6 +69,32 @@ screen_text() {
   xwd -root -silent | xwdtopnm 2> /dev/null | ppmtopgm | pamscale 3 -filter=triangle |
     pgmtopbm -threshold -value 0.5 | pnminvert | pnmtopng > "$work/ocr.png" 2> /dev/null
   tesseract "$work/ocr.png" - -l hun --psm 6 2> /dev/null
+}
+
+# Waits until the screen, read by OCR, shows $1; at most $2 seconds. What
+# was read last is left in $text.
+wait_text() {
+  end=$(($(date +%s) + $2))
+  while :; do
+    text=$(screen_text)
+    case "$text" in *"$1"*) return 0 ;; esac
+    [ "$(date +%s)" -lt "$end" ] || return 1
+    sleep 0.5
+  done
+}
+
+# Waits until the window $1 is drawn: two pictures of it, a fifth of a
+# second apart, are the same; at most $2 seconds.
+wait_drawn() {
+  previous=""
+  end=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -lt "$end" ]; do
+    current=$(xwd -id "$1" -silent 2> /dev/null | cksum)
+    [ -n "$previous" ] && [ "$current" = "$previous" ] && return 0
+    previous=$current
+    sleep 0.2
+  done
+  return 1
 }
 
 # Keys go to the console window: the focus, and the pointer (with no
@@ -89,35 +118,33 @@ echo "   a session typed into the console window"
 wine wineconsole "$exe" > "$work/wine.log" 2>&1 &
 console=$!
 wait_window 'vornal\.exe' 120 || fail "no console window"
-sleep 2
+wait_text "neve:" 120 || fail "no question for the database's name; the window reads:
+$text"
 focus_console
 type_line iskola
 wait_window 'FORR' 120 || fail "no folder dialog"
-# The dialog's file name field, at its bottom: the folder's path there,
-# and Enter. A dialog still drawing itself may miss it: tried again.
+# The dialog's file name field, at its bottom, once the dialog is on
+# screen: the folder's path there, and Enter. A dialog still drawing
+# itself may miss it: tried again while it stays open.
 for attempt in 1 2 3 4; do
-  sleep 2
-  dialog=$(xdotool search --name 'FORR' | head -n 1)
+  wait_window 'FORR' 60 visible || break
+  dialog=$(xdotool search --onlyvisible --name 'FORR' | head -n 1)
   [ -n "$dialog" ] || break
+  wait_drawn "$dialog" 30 || true
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
   xdotool windowfocus "$dialog" 2> /dev/null || true
   xdotool mousemove $((X + WIDTH - 200)) $((Y + HEIGHT - 42)) click 1
-  sleep 0.5
   xdotool key ctrl+a BackSpace
   type_line "Z:$(printf '%s' "$work/iskola" | tr '/' '\\')"
   wait_window 'FORR' 10 gone && break
 done
 wait_window 'FORR' 1 gone || fail "the folder dialog did not close"
 focus_console
-sleep 1
+wait_text "adjunk" 120 || fail "no question after the folder; the window reads:
+$text"
 # A rejected answer: the prompt is asked again in place.
 type_line x
-text=""
-for _ in $(seq 10); do
-  sleep 2
-  text=$(screen_text)
-  case "$text" in *"Hibás adat"*) break ;; esac
-done
+wait_text "Hibás adat" 60 || true
 xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$shot"
 printf '%s\n' "$text" > "$build/console-screenshot.txt"
 echo "   screenshot: $shot"
@@ -143,7 +170,8 @@ type_line 0
 type_line i
 for _ in jegy osztaly tanulo; do type_line 0; done
 type_line n
-sleep 2
+wait_text "konvert" 120 || fail "no question for another pass; the window reads:
+$text"
 xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$build/console-screenshot-end.png"
 type_line n
 wait_window 'vornal\.exe' 120 gone || fail "vornal.exe did not end"
@@ -156,11 +184,11 @@ echo "   an unknown argument in a window of its own"
 wine wineconsole "$exe" --nincs > "$work/wine.log" 2>&1 &
 console=$!
 wait_window 'vornal\.exe' 120 || fail "no console window"
-sleep 3
-text=$(screen_text)
+wait_text "Entert" 60 || fail "no wait for Enter; the window reads:
+$text"
 case "$text" in
-  *"ismeretlen argumentum"*"kilépéshez nyomj Entert"*) ;;
-  *) fail "no message and no wait for Enter; the window reads:
+  *"ismeretlen argumentum"*) ;;
+  *) fail "no message; the window reads:
 $text" ;;
 esac
 focus_console
