@@ -65,6 +65,17 @@ bool is_calendar_full_date(std::string_view v) {
                          two_digits(v.data() + 5), two_digits(v.data() + 8));
 }
 
+// A number written with a plus sign, without it: MariaDB takes "+5" as 5.
+// Any other value is given as it is.
+std::string_view without_plus(std::string_view value) {
+  number_shape shape;
+  if (value[0] != '+' || value.size() < 2 || value[1] == '-' ||
+      !read_number_shape(value.substr(1), &shape)) {
+    return value;
+  }
+  return value.substr(1);
+}
+
 }  // namespace
 
 namespace {
@@ -169,6 +180,15 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     std::memcpy(out, "NULL", 4);
     return out + 4;
   }
+  if (!is_text(type.kind)) {
+    // A number, a date or a time is written without the spaces around it,
+    // which MariaDB would pass over too; nothing but spaces is NULL.
+    value = value_core(value);
+    if (value.empty()) {
+      std::memcpy(out, "NULL", 4);
+      return out + 4;
+    }
+  }
   number_shape shape;
   char* end;
   switch (type.kind) {
@@ -197,6 +217,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::FLOAT:
     case type_kind::DOUBLE:
     case type_kind::DECIMAL:
+      value = without_plus(value);
       // A comma is written as a point, in a number and in text alike.
       if (!read_number_shape(value, &shape)) {
         end = write_quoted_text(value, out);
@@ -210,6 +231,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::INT:
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
+      value = without_plus(value);
       if (!read_number_shape(value, &shape) || shape.separator == ',') {
         *fits = false;
         return write_quoted_text(value, out);
