@@ -48,7 +48,8 @@ TEST(Sources, RegularTxtFilesSortedByName) {
   std::vector<std::string> names;
   std::string err;
   ASSERT_TRUE(list_sources(dir.path(), {"db.sql"}, &names, &err)) << err;
-  EXPECT_EQ(names, (std::vector<std::string>{"C.txt", "a.txt.bak", "b.txt", "Á.txt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"C.txt", "a.txt.bak", "adat.TXT", "b.txt", "Á.txt"}));
 }
 
 TEST(Sources, TheScriptIsNeverASource) {
