@@ -34,19 +34,14 @@ inline void copy_short(char* out, const char* p, size_t n) {
   }
 }
 
-bool digit(char c) {
-  return static_cast<unsigned>(c - '0') < 10;
-}
-
 int two_digits(const char* p) {
   return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
-// Whether the value is written YYYY.MM.DD, the common form of a date.
+// Whether the value is written YYYY.MM.DD, the common form of a date: the
+// one date form (is_date_form) of ten characters.
 bool is_full_date(std::string_view v) {
-  return v.size() == 10 && v[4] == '.' && v[7] == '.' && digit(v[0]) && digit(v[1]) &&
-         digit(v[2]) && digit(v[3]) && digit(v[5]) && digit(v[6]) && digit(v[8]) &&
-         digit(v[9]);
+  return v.size() == 10 && is_date_form(v);
 }
 
 // Whether the year, month and day name a day MariaDB takes as a DATE.
@@ -158,15 +153,9 @@ bool is_zero_date(std::string_view value) {
 }
 
 bool is_clock_time(std::string_view value) {
-  // The common forms first: H:MM and HH:MM.
-  size_t n = value.size();
-  if ((n == 4 || n == 5) && value[n - 3] == ':' && digit(value[0]) && digit(value[n - 4]) &&
-      digit(value[n - 2]) && digit(value[n - 1])) {
-    return two_digits(value.data() + n - 2) <= 59;
-  }
   long g[3];
   int count = 0;
-  if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
+  if (!is_time_form(value) || !read_digit_groups(value, ':', 3, g, &count)) return false;
   for (int i = 1; i < count; ++i) {
     if (g[i] > 59) return false;
   }
