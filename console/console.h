@@ -40,6 +40,9 @@ struct console {
   // puts at the start of a file of answers) is dropped only before the
   // first one.
   bool input_started = false;
+  // The warnings written that say MariaDB will not take the script as it
+  // is (see announces_refusal).
+  size_t refusals = 0;
 };
 
 // The colour palette: one ANSI SGR sequence each.
@@ -71,8 +74,13 @@ void write_separator(console& io);
 pass_result write_error(console& io, const std::string& message);
 
 // Writes " Figyelem: ", the warning made visible (see `visible`) and a line
-// end.
+// end; counts it in `io.refusals` when it announces a refusal.
 void write_warning(console& io, const std::string& warning);
+
+// Whether a warning says that MariaDB (or MariaDB as XAMPP sets it up)
+// will refuse the script: "nem fogadja el", or an import that stops with
+// an error ("hibával megáll").
+bool announces_refusal(std::string_view warning);
 
 // Reads one answer line, without its line end and without any trimming
 // (a CR before the LF is dropped too, so piped Windows input works). A

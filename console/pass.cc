@@ -26,6 +26,7 @@ void write_bar(console& io, const std::string& text) {
 // One pass: setup, conversion. The pass's state, and with it an unfinished
 // script, is gone when it returns.
 pass_result run_pass(console& io, const pass_hooks& hooks, const pass_options& options) {
+  io.refusals = 0;
   conversion_state state;
   state.javaslat = options.javaslat;
   state.idezojelek = options.idezojelek;
@@ -59,7 +60,8 @@ int run_passes(console& io, const pass_hooks& hooks, const pass_options& options
     write_separator(io);
     if (options.javaslat) {
       io.out.flush();
-      return result == pass_result::completed ? 0 : 1;
+      if (result != pass_result::completed) return 1;
+      return io.refusals > 0 ? refused_exit_code : 0;
     }
     io.out << color::white << color::red_background
            << " Szeretnél még konvertálni valamit? (i/n)" << color::reset << ' ';

@@ -32,12 +32,18 @@ struct pass_options {
   bool idezojelek = false;
 };
 
+// The exit status of a --javaslat pass whose script was written after a
+// warning that MariaDB will not take it as it is.
+inline constexpr int refused_exit_code = 3;
+
 // Runs passes until the user declines another one. Returns the program's
 // exit status: 1 when the input ends while a question waits (the again
 // question included), or when the user stops after a pass that failed
-// (" Hiba: "); 0 when the user stops otherwise. With `options.javaslat` the tool
-// answers every question after the folder itself and runs one pass, with
-// no again question: 0 when the script was written, 1 otherwise.
+// (" Hiba: ", or no source in the folder); 0 when the user stops otherwise.
+// With `options.javaslat` the tool answers every question after the folder
+// itself and runs one pass, with no again question: 0 when the script was
+// written, `refused_exit_code` when it was written after a warning of a
+// refusal, 1 otherwise.
 int run_passes(console& io, const pass_hooks& hooks, const pass_options& options = {});
 
 }  // namespace vornal

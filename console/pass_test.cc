@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "source/reader.h"
 #include "tests/test_support.h"
 #include "util/parallel.h"
@@ -85,6 +87,37 @@ TEST(PassDriver, JavaslatAnswersEveryQuestionAfterTheFolder) {
   }
   // No folder, no script: exit code 1.
   EXPECT_EQ(run_dialogue("db\n", "", {.javaslat = true}).exit_code, 1);
+}
+
+TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
+  const struct {
+    const char* name;
+    std::string table;
+    int exit_code;
+    const char* closing;
+    const char* answer;  // the first-line question's, where it is asked
+  } cases[] = {
+      {"loads", "id\tnev\n1\tKiss\n", 0, " A szkript elkészült: ", nullptr},
+      {"a refused value", "id\tdatum\n1\t2023.02.30\n", refused_exit_code,
+       " A szkript kiírva: ", nullptr},
+      {"no header line", "1\tKiss\t1979\n2\tNagy\t1980\n", 0, " A szkript elkészült: ",
+       " A(z) tabla.txt első sora (1, Kiss, 1979) adatnak látszik, nem mezőneveknek.\n"
+       " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) i\n"},
+  };
+  for (const auto& c : cases) {
+    testing::temp_dir dir;
+    testing::write_file(dir / "tabla.txt", c.table);
+    testing::dialogue_run run = run_dialogue("db\n", dir.path(), {.javaslat = true});
+    std::string text = testing::plain(run.output);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
+    EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
+    if (c.answer != nullptr) EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(dir / "db.sql")) << c.name;
+  }
+  // A folder without sources: no script, exit code 1.
+  testing::temp_dir empty;
+  EXPECT_EQ(run_dialogue("db\n", empty.path(), {.javaslat = true}).exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(empty / "db.sql"));
 }
 
 TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {

@@ -48,8 +48,11 @@ relations_run relate(const std::string& answers) {
   relations_run result;
   size_t start = run.output.rfind(t::relations_question(school_proposals));
   size_t end = run.output.rfind(t::again_question());
-  size_t done = run.output.rfind("\x1b[32m A szkript elkészült: ", end);
-  if (done != std::string::npos) end = done;
+  // The closing line, after a warning of a refusal too.
+  for (const char* closing : {"\x1b[32m A szkript elkészült: ", "\x1b[33m A szkript kiírva: "}) {
+    size_t done = run.output.rfind(closing, end);
+    if (done != std::string::npos) end = done;
+  }
   result.output = run.output.substr(start, end - start);
   std::string script = read_file(dir / "db.sql");
   size_t last_key = script.rfind("AUTO_INCREMENT;\n") + 16;

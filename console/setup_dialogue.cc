@@ -34,6 +34,11 @@ void give_key_answers(console& io, const conversion_state& state) {
     std::string err;
     // A file that cannot be read is reported at its conversion.
     if (!answer || !analyse_table(state.hely, entry, &table, &err, state.idezojelek)) continue;
+    // The conversion takes a first line that looks like a record as one.
+    if (header_looks_like_record(table) &&
+        !analyse_table(state.hely, entry, &table, &err, state.idezojelek, true)) {
+      continue;
+    }
     fit_row_size(&table.tipus);
     if (table.records > 0 && propose_key(state.hely, table, &key, &err) && key.empty() &&
         keyless.size() < 99) {
@@ -84,8 +89,7 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
 
   std::vector<std::string> excluded = {file_name_of(state->fki.path()),
                                        file_name_of(state->fki.temporary_path())};
-  std::vector<std::string> other_case;
-  if (!list_sources(state->hely, excluded, &state->tablak, &err, &other_case)) {
+  if (!list_sources(state->hely, excluded, &state->tablak, &err)) {
     return write_error(io, err);
   }
   io.out << " Források: ";
@@ -93,7 +97,6 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
     io.out << color::green << color::bright << visible(name) << color::reset << ' ';
   }
   io.out << '\n';
-  for (const std::string& warning : other_case_warnings(other_case)) write_warning(io, warning);
   for (const std::string& warning : own_script_warnings(state->hely, state->tablak)) {
     write_warning(io, warning);
   }

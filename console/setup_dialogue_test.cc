@@ -65,20 +65,21 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
             "SET NAMES utf8mb4;\n" + session_mode_statement() + "\nCREATE DATABASE ` iskola`;\nUSE ` iskola`;\nCOMMIT;\n");
 }
 
-TEST(DatabaseDefinition, TxtInCapitalsIsNamedAfterTheSourceList) {
+TEST(DatabaseDefinition, TxtInCapitalsIsASourceNamedWithoutIt) {
   temp_dir dir;
   write_file(dir / "ELTUNT.TXT", "id\n1\n");
   write_file(dir / "kutya.txt", "id\n1\n");
-  scripted_console c("db\n0\ni\n");
+  scripted_console c("db\n1\nELTUNT\nn\n");
   conversion_state state;
   ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
             pass_result::completed);
-  EXPECT_EQ(c.out.str(),
-            "\x1b[K Adatbázis neve: " + folder_line +
-                " Források: \x1b[32m\x1b[1mkutya.txt\x1b[0m \n"
-                " Figyelem: a(z) ELTUNT.TXT nem forrás: csak a kisbetűs „.txt” számít, "
-                "ezért nevezze át (például ELTUNT.txt névre).\n" +
-                separator_line + key_count_prompt + auto_key_prompt);
+  EXPECT_EQ(state.tablak, (std::vector<std::string>{"ELTUNT.TXT", "kutya.txt"}));
+  EXPECT_EQ(state.plusz_kulcs_tables, std::vector<std::string>{"ELTUNT"});
+  EXPECT_NE(c.out.str().find(" Források: \x1b[32m\x1b[1mELTUNT.TXT\x1b[0m "
+                             "\x1b[32m\x1b[1mkutya.txt\x1b[0m \n"),
+            std::string::npos)
+      << c.out.str();
+  EXPECT_EQ(c.out.str().find("Figyelem"), std::string::npos) << c.out.str();
 }
 
 TEST(DatabaseDefinition, OneGeneratedKeyTableHasNoNumber) {

@@ -23,6 +23,34 @@ void write_summary(console& io, const converted_table& table, const std::string&
     io.out << color::yellow << type_text(type) << color::reset << ',';
   }
   io.out << '\n';
+  if (table.separator == ';') {
+    // Tab-separated tables, the usual kind, are not said to be.
+    io.out << ' ' << color::green << upper << color::reset << " elválasztója: " << color::yellow
+           << "pontosvessző (;)" << color::reset << '\n';
+  }
+}
+
+// A first line that looks like a record: says so, naming the file and the
+// line, and asks whether it is one (--javaslat: it is). When it is, the
+// table is read again with the first line as its first record and the
+// fields named mezo1, mezo2, ...
+pass_result ask_first_line(console& io, conversion_state& state, const std::string& entry,
+                           converted_table* table) {
+  std::string line;
+  for (const std::string& name : table->mezok) line += (line.empty() ? "" : ", ") + name;
+  io.out << " A(z) " << visible(entry) << " első sora (" << visible(line)
+         << ") adatnak látszik, nem mezőneveknek." << '\n';
+  if (state.javaslat) io.given.push_back("i");
+  std::optional<num_answer> answer =
+      kontroll_num_in(io, " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n)", "Y",
+                      " Hibás adat...", 2, 2);
+  if (!answer) return pass_result::input_ended;
+  if (lower_ascii(std::get<std::string>(*answer)) != "i") return pass_result::completed;
+  std::string err;
+  if (!analyse_table(state.hely, entry, table, &err, state.idezojelek, true)) {
+    return write_error(io, err);
+  }
+  return pass_result::completed;
 }
 
 // Converts one source file; see table_definition.
@@ -36,6 +64,10 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   io.out << '\t' << color::green << color::bright << upper << color::reset << ' '
          << color::yellow << "adattábla/forrásállomány feldolgozása" << color::reset
          << '\n';
+  if (header_looks_like_record(table)) {
+    pass_result asked = ask_first_line(io, state, entry, &table);
+    if (asked != pass_result::completed) return asked;
+  }
 
   bool generated_key =
       state.plusz_kulcs > 0 &&
@@ -76,18 +108,33 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
 }
 
 // The line that says the script has taken its name: where it is, and how
-// many tables and records it holds.
+// many tables and records it holds; in yellow, and saying that it will
+// not load as it is, after a warning of a refusal.
 void write_done(console& io, const conversion_state& state) {
   size_t records = 0;
   for (const converted_table& table : state.tables) records += table.records;
-  io.out << color::green << " A szkript elkészült: " << visible(full_path(state.fki.path()))
-         << " (" << state.tables.size() << " tábla, " << records << " rekord)" << color::reset
-         << '\n';
+  std::string where = visible(full_path(state.fki.path())) + " (" +
+                      std::to_string(state.tables.size()) + " tábla, " +
+                      std::to_string(records) + " rekord)";
+  if (io.refusals > 0) {
+    io.out << color::yellow << " A szkript kiírva: " << where
+           << ", de a figyelmeztetések miatt így nem tölthető be." << color::reset << '\n';
+    return;
+  }
+  io.out << color::green << " A szkript elkészült: " << where << color::reset << '\n';
 }
 
 }  // namespace
 
 pass_result table_definition(console& io, conversion_state& state) {
+  if (state.tablak.empty()) {
+    // An empty database is no conversion: no script is left behind.
+    state.fki.discard();
+    io.out << " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript nem "
+              "készült el."
+           << '\n';
+    return pass_result::failed;
+  }
   for (const std::string& entry : state.tablak) {
     pass_result result = convert_table(io, state, entry);
     if (result != pass_result::completed) return result;

@@ -108,7 +108,60 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
                 " Figyelem: a(z) `dátum` mező 2 értéke nem illik a(z) DATE típushoz "
                 "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n" +
                 t::key_count_prompt({"id"}) + t::relations_question() +
-                t::done(dir / "db.sql", 1, 3) + t::again_question());
+                t::done_refused(dir / "db.sql", 1, 3) + t::again_question());
+}
+
+TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
+  temp_dir dir;
+  write_file(dir / "enekes.txt", "\xEF\xBB\xBFid;nev;\"megj\"\r\n1;Kiss;\"a;b \"\"c\"\"\"\r\n");
+  testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
+  EXPECT_EQ(run.output,
+            t::banner() + t::setup({"enekes.txt"}, "") + t::table_start("ENEKES") +
+                t::summary("ENEKES", "id,nev,megj", {"BOOLEAN", "VARCHAR(4)", "VARCHAR(7)"}) +
+                " \x1b[32mENEKES\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
+                t::key_count_prompt({"nev"}) + t::relations_question() +
+                t::done(dir / "db.sql", 1, 1) + t::again_question());
+  EXPECT_NE(read_file(dir / "db.sql").find("(1,\"Kiss\",\"a;b \\\"c\\\"\");"), std::string::npos)
+      << read_file(dir / "db.sql");
+}
+
+TEST(TableDefinition, AFirstLineThatLooksLikeARecordIsAskedAbout) {
+  const std::string question =
+      " A(z) hely.txt első sora (1, Kőváros, Gyimes u. 83.) adatnak látszik, nem "
+      "mezőneveknek.\n\x1b[K Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) ";
+  const struct {
+    const char* answer;
+    const char* fields;
+    size_t records;
+  } cases[] = {
+      {"i", "mezo1,mezo2,mezo3", 2},
+      {"n", "1,Kőváros,Gyimes u. 83.", 1},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "hely.txt", "1\tKőváros\tGyimes u. 83.\n2\tÉrd\tFő u. 1.\n");
+    testing::dialogue_run run = convert(dir, "0\ni\n" + std::string(c.answer) + "\n0\nn\nn\n");
+    EXPECT_NE(run.output.find(t::table_start("HELY") + question + t::separator),
+              std::string::npos)
+        << testing::plain(run.output);
+    EXPECT_NE(run.output.find(std::string("adatmezői..: \x1b[33m") + c.fields),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(t::done(dir / "db.sql", 1, c.records)), std::string::npos)
+        << run.output;
+  }
+}
+
+TEST(TableDefinition, AFolderWithoutSourcesLeavesNoScript) {
+  temp_dir dir;
+  write_file(dir / "jegyzet.md", "x\n");
+  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
+  EXPECT_EQ(run.output, t::banner() + t::setup({}, "") +
+                            " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript "
+                            "nem készült el.\n" +
+                            t::again_question());
+  EXPECT_FALSE(std::filesystem::exists(dir / "db.sql"));
+  EXPECT_EQ(run.exit_code, 1);
 }
 
 TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {

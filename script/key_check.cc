@@ -110,7 +110,7 @@ bool read_records(const std::string& hely, const converted_table& table,
                   const record_reader::callback& visit, std::string* err) {
   record_reader reader(visit);
   return visit_source_table(hely + table.file, table.encoding, reader, err, &table.fingerprint,
-                            table.unquoted);
+                            table.unquoted, table.first_line_data);
 }
 
 // Appends one field's part to a key of several fields: preceded by its

@@ -248,6 +248,36 @@ std::string trim_plainly(const std::string& line) {
   return line.substr(from, to - from);
 }
 
+// The values of a line of a semicolon-separated file, as Excel writes
+// them: a value in double quotes may hold ";", and "" in it is one quote.
+std::vector<std::string> split_excel(const std::string& line) {
+  std::vector<std::string> values(1);
+  bool quoted = false, at_start = true;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        values.back() += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        values.back() += c;
+      }
+    } else if (c == ';') {
+      values.emplace_back();
+      at_start = true;
+      continue;
+    } else if (c == '"' && at_start) {
+      quoted = true;
+    } else {
+      values.back() += c;
+    }
+    at_start = false;
+  }
+  return values;
+}
+
 // The value without its quotes, where it is written in them ("" inside
 // is one quote).
 std::string without_quotes(const std::string& value) {
@@ -260,10 +290,13 @@ std::string without_quotes(const std::string& value) {
   return text;
 }
 
-// Lines end at LF, CR LF or a lone CR; the first line names the fields;
-// lines of nothing but white space and tabs are not records. With
-// `unquote`, names and values lose the quotes they are written in.
-plain_table read_plainly(const std::string& path, bool unquote) {
+// Lines end at LF, CR LF or a lone CR; the first line names the fields
+// (trimmed), unless `no_header` (then the fields are mezo1, mezo2, ...);
+// every other line but those of nothing but white space and tabs is a
+// record, its values as written. A file whose first line holds ";" and no
+// tab is separated by semicolons, in Excel's quotes. With `unquote`, names
+// and values of a tab-separated file lose the quotes they are written in.
+plain_table read_plainly(const std::string& path, bool unquote, bool no_header = false) {
   std::string text = decode_plainly(testing::read_file(path));
   std::vector<std::string> lines;
   std::string line;
@@ -277,7 +310,10 @@ plain_table read_plainly(const std::string& path, bool unquote) {
     }
   }
   if (!line.empty()) lines.push_back(line);
-  auto split = [unquote](const std::string& trimmed) {
+  bool semicolons = !lines.empty() && lines[0].find('\t') == std::string::npos &&
+                    lines[0].find(';') != std::string::npos;
+  auto split = [unquote, semicolons](const std::string& trimmed) {
+    if (semicolons) return split_excel(trimmed);
     std::vector<std::string> values;
     size_t start = 0;
     for (;;) {
@@ -290,10 +326,13 @@ plain_table read_plainly(const std::string& path, bool unquote) {
   };
   plain_table table;
   table.mezok = split(lines.empty() ? "" : trim_plainly(lines[0]));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::string trimmed = trim_plainly(lines[i]);
-    if (trimmed.find_first_not_of('\t') == std::string::npos) continue;
-    std::vector<std::string> values = split(trimmed);
+  if (no_header) {
+    for (size_t i = 0; i < table.mezok.size(); ++i) table.mezok[i] = "mezo" + std::to_string(i + 1);
+  }
+  for (size_t i = no_header ? 0 : 1; i < lines.size(); ++i) {
+    std::string blank = trim_plainly(lines[i]);
+    if (blank.find_first_not_of(semicolons ? "\t;" : "\t") == std::string::npos) continue;
+    std::vector<std::string> values = split(lines[i]);
     while (values.size() < table.mezok.size()) values.push_back("\"\"");
     table.adatok.push_back(values);
   }
@@ -302,6 +341,17 @@ plain_table read_plainly(const std::string& path, bool unquote) {
 
 bool is_null_form(const std::string& value) {
   return value.empty() || value == "\"\"";
+}
+
+// A number, a date or a time of nothing but spaces is NULL; a text stays
+// as written.
+bool is_blank(const std::string& value) {
+  return trim_plainly(value).empty();
+}
+
+bool is_text_column(const std::string& data_type) {
+  return data_type == "varchar" || data_type == "text" || data_type == "mediumtext" ||
+         data_type == "longtext";
 }
 
 // Whether the first field can be a primary key: no empty value, no repeat.
@@ -382,7 +432,7 @@ void round_trip(const data_set& set) {
       std::string row;
       for (size_t i = 0; i < columns.size(); ++i) {
         std::string v = record[i];
-        if (is_null_form(v)) v = "NULL";
+        if (is_null_form(v) || (!is_text_column(columns[i][1]) && is_blank(v))) v = "NULL";
         row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
       }
       expected.push_back(row);
@@ -404,6 +454,146 @@ void round_trip(const data_set& set) {
         << " / database "
         << (mismatch.second == actual.end() ? "(none)" : *mismatch.second);
   }
+}
+
+// The rows of a query on the server at `socket`, each a list of fields.
+std::vector<std::vector<std::string>> query_at(const std::string& socket, const std::string& sql) {
+  process_result result = mariadb_at(
+      socket, sql, {"--batch", "--raw", "--skip-column-names", "--default-character-set=utf8mb4"});
+  EXPECT_EQ(result.exit_code, 0) << sql << "\n" << result.output;
+  std::vector<std::vector<std::string>> rows;
+  size_t start = 0;
+  while (start < result.output.size()) {
+    size_t end = result.output.find('\n', start);
+    if (end == std::string::npos) end = result.output.size();
+    std::string line = result.output.substr(start, end - start);
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+      size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    rows.push_back(fields);
+    start = end + 1;
+  }
+  return rows;
+}
+
+// The archive's sets whose tables have no header line: their first line
+// is a record.
+const std::set<std::string> archive_without_header = {"2010maj_kozep_vizvezetek"};
+
+// The archive's sets that MariaDB refuses, and the warning that says so:
+// a number column (its longest value a number) with text among its values.
+const std::map<std::string, std::string> archive_refused = {
+    {"2010maj3_kozep_bufe",
+     " Figyelem: a(z) `csoport` mező 45 értéke nem illik a(z) INT(2) típushoz (az első: "
+     "\"T\"), a MariaDB nem fogadja el a szkriptet."},
+};
+
+// Converts the set in `folder` with --javaslat, imports the script into
+// the server at `socket` and reads every table back: each record of each
+// file arrives, value for value as the file holds it (a generated key
+// field aside). Returns the number of values compared.
+size_t archive_round_trip(const std::string& name, const std::string& folder,
+                          const std::string& socket) {
+  SCOPED_TRACE(name + " at " + socket);
+  temp_dir dir;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string file = entry.path().filename().string();
+    fs::create_symlink(fs::absolute(entry.path()), dir / file);
+    std::string lower = file;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower.find(".txt") != std::string::npos) files.push_back(file);
+  }
+  std::sort(files.begin(), files.end());
+  std::string database = "ar_" + name;
+  process_result run =
+      testing::run_vornal(database + "\n" + dir.path() + "\n", "", {"--javaslat"});
+  std::string script = testing::read_file(dir / (database + ".sql"));
+  if (script.empty()) {
+    ADD_FAILURE() << "no script\n" << testing::plain(run.output);
+    return 0;
+  }
+  mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
+  auto refused = archive_refused.find(name);
+  if (refused != archive_refused.end()) {
+    // Warned, told by the exit code, and refused indeed.
+    // The exit code the README gives a script written after such a warning.
+    EXPECT_EQ(run.exit_code, 3) << testing::plain(run.output);
+    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{refused->second});
+    EXPECT_NE(mariadb_at(socket, script).exit_code, 0) << "the server took it";
+    mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
+    return 0;
+  }
+  EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
+  process_result import = mariadb_at(socket, script, {"--show-warnings"});
+  EXPECT_EQ(import.exit_code, 0) << import.output;
+  EXPECT_EQ(import.output, "") << "the import printed errors or warnings";
+
+  size_t compared = 0;
+  bool no_header = archive_without_header.count(name) > 0;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string table = table_name_of(file);
+    plain_table source = read_plainly(dir / file, false, no_header);
+    auto columns = query_at(
+        socket,
+        "SELECT COLUMN_NAME, DATA_TYPE, IFNULL(NUMERIC_SCALE, 0) FROM "
+        "information_schema.COLUMNS WHERE TABLE_SCHEMA = " + sql_text(database) +
+            " AND LOWER(TABLE_NAME) = LOWER(" + sql_text(table) + ") ORDER BY ORDINAL_POSITION");
+    // A generated key field comes first.
+    size_t skip = columns.size() == source.mezok.size() + 1 ? 1 : 0;
+    if (columns.size() != source.mezok.size() + skip) {
+      ADD_FAILURE() << columns.size() << " columns for " << source.mezok.size() << " fields";
+      continue;
+    }
+    std::string select;
+    for (size_t i = skip; i < columns.size(); ++i) {
+      EXPECT_EQ(columns[i][0], source.mezok[i - skip]);
+      select += std::string(i > skip ? "," : "") + "IFNULL(CONCAT('=', " +
+                quote_identifier(columns[i][0]) + "), 'NULL')";
+    }
+    auto rows = query_at(socket, "SELECT " + select + " FROM `" + database + "`." +
+                                     quote_identifier(table));
+    std::vector<std::string> expected, actual;
+    for (const auto& record : source.adatok) {
+      std::string row;
+      for (size_t i = skip; i < columns.size(); ++i) {
+        std::string v = record[i - skip];
+        if (is_null_form(v) || (!is_text_column(columns[i][1]) && is_blank(v))) v = "NULL";
+        row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
+        ++compared;
+      }
+      expected.push_back(row);
+    }
+    for (const auto& fields : rows) {
+      std::string row;
+      for (size_t i = skip; i < columns.size() && i - skip < fields.size(); ++i) {
+        const std::string& f = fields[i - skip];
+        std::string v = f == "NULL" ? "NULL" : f.substr(1);
+        row += canonical(columns[i][1], std::stoi(columns[i][2]), v) + "\x1f";
+      }
+      actual.push_back(row);
+    }
+    EXPECT_EQ(actual.size(), expected.size()) << "records lost or added";
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                        std::back_inserter(missing));
+    std::set_difference(actual.begin(), actual.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty() && extra.empty())
+        << missing.size() << " records differ; first in the file: "
+        << (missing.empty() ? "(none)" : missing[0])
+        << " / first in the database: " << (extra.empty() ? "(none)" : extra[0]);
+  }
+  mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
+  return compared;
 }
 
 class RoundTrip : public ::testing::Test {
@@ -498,6 +688,34 @@ TEST_F(RoundTrip, RealExamTables) {
     if (it != unquoted_relations.end()) {
       round_trip({folder + "_q", realdata + "/" + folder, it->second, {}, {}, true});
     }
+  }
+}
+
+// The exam archive: every set, of every kind its README names (semicolons,
+// .TXT names, no header line, values ending in spaces, numbers of nothing
+// but spaces), converts with --javaslat and reads back as the files hold
+// it, on the server and on the XAMPP-like one.
+TEST_F(RoundTrip, TheExamArchiveArrivesAsWritten) {
+  const std::string archive = testing::archive_folder();
+  if (!fs::is_directory(archive)) {
+    GTEST_SKIP() << "skipped: no exam archive in " << archive
+                 << " (VORNAL_ARCHIVE=/path points elsewhere)";
+  }
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(archive)) {
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  }
+  std::sort(folders.begin(), folders.end());
+  ASSERT_FALSE(folders.empty()) << "no data sets in " << archive;
+  std::vector<std::string> sockets = {socket_path()};
+  if (!xampp_socket_path().empty()) sockets.push_back(xampp_socket_path());
+  for (const std::string& socket : sockets) {
+    size_t values = 0;
+    for (const std::string& folder : folders) {
+      values += archive_round_trip(folder, archive + "/" + folder, socket);
+    }
+    std::cout << "[          ] " << folders.size() << " archive sets, " << values
+              << " values compared at " << socket << std::endl;
   }
 }
 

@@ -38,26 +38,19 @@ std::string file_name_of(const std::string& path) {
 
 bool list_sources(const std::string& folder,
                   const std::vector<std::string>& excluded,
-                  std::vector<std::string>* names, std::string* err,
-                  std::vector<std::string>* other_case) {
+                  std::vector<std::string>* names, std::string* err) {
   names->clear();
-  if (other_case != nullptr) other_case->clear();
   std::error_code ec;
   std::filesystem::directory_iterator it(to_path(folder), ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::string name = to_text(it->path().filename());
-    bool source = name.find(".txt") != std::string::npos;
-    if (!source && lower_ascii(name).find(".txt") == std::string::npos) continue;
+    if (lower_ascii(name).find(".txt") == std::string::npos) continue;
     if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) {
       continue;
     }
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
-    if (source) {
-      names->push_back(name);
-    } else if (other_case != nullptr) {
-      other_case->push_back(name);
-    }
+    names->push_back(name);
   }
   if (ec) {
     *err = folder + " nem olvasható (" + reason_text(ec) + ")";
@@ -65,7 +58,6 @@ bool list_sources(const std::string& folder,
   }
   // Byte order of UTF-8 is code point order: the same on every machine.
   std::sort(names->begin(), names->end());
-  if (other_case != nullptr) std::sort(other_case->begin(), other_case->end());
   return true;
 }
 
@@ -99,21 +91,6 @@ std::vector<std::string> own_script_warnings(const std::string& hely,
   return warnings;
 }
 
-std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case) {
-  if (other_case.empty()) return {};
-  std::string names;
-  for (const std::string& name : other_case) {
-    if (!names.empty()) names += ", ";
-    names += name;
-  }
-  std::string example = other_case[0];
-  example.replace(lower_ascii(example).find(".txt"), 4, ".txt");
-  bool one = other_case.size() == 1;
-  return {"a(z) " + names + (one ? " nem forrás" : " nem források") +
-          ": csak a kisbetűs „.txt” számít, ezért nevezze át" + (one ? "" : " őket") +
-          " (például " + example + " névre)."};
-}
-
 std::vector<std::string> database_warnings(const std::string& database) {
   std::string lower = lower_ascii(database);
   for (const char* own : {"information_schema", "mysql", "performance_schema", "sys"}) {
@@ -133,17 +110,23 @@ std::vector<std::string> database_warnings(const std::string& database) {
   return {};
 }
 
+namespace {
+
+// Whether `entry` ends in ".txt", in any letter case.
+bool ends_in_txt(const std::string& entry) {
+  return entry.size() >= 4 && lower_ascii(entry.substr(entry.size() - 4)) == ".txt";
+}
+
+}  // namespace
+
 bool names_file(const std::string& answer, const std::string& entry) {
-  return answer + ".txt" == entry;
+  return entry.size() == answer.size() + 4 && entry.compare(0, answer.size(), answer) == 0 &&
+         ends_in_txt(entry);
 }
 
 std::optional<std::string> table_answer(const std::string& entry) {
-  const std::string ending = ".txt";
-  if (entry.size() < ending.size() ||
-      entry.compare(entry.size() - ending.size(), ending.size(), ending) != 0) {
-    return std::nullopt;
-  }
-  return entry.substr(0, entry.size() - ending.size());
+  if (!ends_in_txt(entry)) return std::nullopt;
+  return entry.substr(0, entry.size() - 4);
 }
 
 std::string session_mode_statement() {

@@ -53,18 +53,12 @@ bool valid_database_name(const std::string& name);
 std::string file_name_of(const std::string& path);
 
 // The source files of a folder: regular files whose name contains ".txt",
-// sorted by name, leaving out the script's own files `excluded`. The
-// regular files whose name holds ".txt" only in another letter case
-// (ADAT.TXT) go to `*other_case`, sorted, when it is given. False with a
-// message when the folder cannot be listed.
+// in any letter case (Windows takes ADAT.TXT for adat.txt), sorted by name,
+// leaving out the script's own files `excluded`. False with a message when
+// the folder cannot be listed.
 bool list_sources(const std::string& folder,
                   const std::vector<std::string>& excluded,
-                  std::vector<std::string>* names, std::string* err,
-                  std::vector<std::string>* other_case = nullptr);
-
-// The warning of files left out for the letter case of their ".txt", if
-// there are any.
-std::vector<std::string> other_case_warnings(const std::vector<std::string>& other_case);
+                  std::vector<std::string>* names, std::string* err);
 
 // Whether the file begins as a script this tool writes (its character set,
 // then its session's mode, with either line end): a script of an earlier
@@ -81,11 +75,13 @@ std::vector<std::string> own_script_warnings(const std::string& hely,
 // which XAMPP's installation creates.
 std::vector<std::string> database_warnings(const std::string& database);
 
-// Whether `entry` is the source file named by a table-name answer.
+// Whether `entry` is the source file named by a table-name answer: the
+// answer followed by ".txt" in any letter case.
 bool names_file(const std::string& answer, const std::string& entry);
 
 // The table-name answer that names the source file `entry`: its name
-// without the ending ".txt", or nothing when it does not end so.
+// without the ending ".txt" (in any letter case), or nothing when it does
+// not end so.
 std::optional<std::string> table_answer(const std::string& entry);
 
 // The statement that sets the session's sql_mode for the rest of the

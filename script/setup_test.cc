@@ -48,7 +48,8 @@ TEST(Sources, RegularTxtFilesSortedByName) {
   std::vector<std::string> names;
   std::string err;
   ASSERT_TRUE(list_sources(dir.path(), {"db.sql"}, &names, &err)) << err;
-  EXPECT_EQ(names, (std::vector<std::string>{"C.txt", "a.txt.bak", "b.txt", "Á.txt"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"C.txt", "a.txt.bak", "adat.TXT", "b.txt", "Á.txt"}));
 }
 
 TEST(Sources, TheScriptIsNeverASource) {
@@ -71,35 +72,35 @@ TEST(Sources, TableNameIsTheFileNameUpToItsFirstPoint) {
   EXPECT_FALSE(names_file("osztaly", "osztaly.2024.txt"));
 }
 
-TEST(Sources, TxtInAnotherLetterCaseIsSetApartForAWarning) {
+TEST(Sources, TxtInAnyLetterCaseIsASource) {
   temp_dir dir;
   for (const char* name : {"ELTUNT.TXT", "KUTYA.TXT", "adat.txt", "Jegy.Txt.bak", "x.md",
                            "db.TXT.sql"}) {
     write_file(dir / name, "x\n");
   }
   std::filesystem::create_directory(dir / "MAPPA.TXT");
-  std::vector<std::string> names, other_case;
+  std::vector<std::string> names;
   std::string err;
-  ASSERT_TRUE(list_sources(dir.path(), {"db.TXT.sql"}, &names, &err, &other_case)) << err;
-  EXPECT_EQ(names, std::vector<std::string>{"adat.txt"});
-  EXPECT_EQ(other_case,
-            (std::vector<std::string>{"ELTUNT.TXT", "Jegy.Txt.bak", "KUTYA.TXT"}));
+  ASSERT_TRUE(list_sources(dir.path(), {"db.TXT.sql"}, &names, &err)) << err;
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"ELTUNT.TXT", "Jegy.Txt.bak", "KUTYA.TXT", "adat.txt"}));
 }
 
-TEST(OtherCaseWarnings, NameTheFilesAndHowToRenameThem) {
+TEST(Sources, ATableNameAnswerNamesItsFileInAnyLetterCaseOfTxt) {
   const struct {
-    std::vector<std::string> files;
-    std::vector<std::string> warnings;
+    std::string answer, entry;
+    bool names;
   } cases[] = {
-      {{}, {}},
-      {{"adat.TXT"},
-       {"a(z) adat.TXT nem forrás: csak a kisbetűs „.txt” számít, ezért nevezze át "
-        "(például adat.txt névre)."}},
-      {{"ELTUNT.TXT", "KUTYA.Txt"},
-       {"a(z) ELTUNT.TXT, KUTYA.Txt nem források: csak a kisbetűs „.txt” számít, ezért "
-        "nevezze át őket (például ELTUNT.txt névre)."}},
+      {"adat", "adat.txt", true},       {"adat", "adat.TXT", true},
+      {"ADAT", "ADAT.Txt", true},       {"adat", "ADAT.TXT", false},
+      {"adat.txt", "adat.txt", false},  {"adat", "adat.txt.bak", false},
+      {"adat.TXT", "adat.TXT.txt", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(other_case_warnings(c.files), c.warnings);
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_file(c.answer, c.entry), c.names) << c.answer << " / " << c.entry;
+    if (c.names) EXPECT_EQ(table_answer(c.entry), c.answer) << c.entry;
+  }
+  EXPECT_EQ(table_answer("adat.txt.bak"), std::nullopt);
 }
 
 TEST(DatabaseWarnings, NamesTheServerAlreadyHolds) {

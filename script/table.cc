@@ -78,9 +78,11 @@ class table_analysis : public parted_visitor {
     }
     whole.overlong_records += part.overlong_records;
   }
+  void separated_by(char separator) override { this->separator = separator; }
   std::vector<std::string>& mezok() { return mezok_; }
 
   part_analysis whole;  // the parts merged
+  char separator = '\t';
 
  private:
   std::vector<std::string> mezok_;
@@ -99,17 +101,21 @@ std::string table_name_of(const std::string& file_name) {
 }
 
 bool analyse_table(const std::string& hely, const std::string& file,
-                   converted_table* table, std::string* err, bool unquote) {
+                   converted_table* table, std::string* err, bool unquote,
+                   bool first_line_data) {
   table_analysis analysis;
   std::string encoding;
   encoding_override overridden;
   reading_options reading = default_reading();
   reading.unquote = unquote;
+  reading.first_line_data = first_line_data;
   if (!read_detected_table(hely + file, &encoding, analysis, reading, err, &overridden,
                            &table->fingerprint)) {
     return false;
   }
   table->unquoted = unquote;
+  table->first_line_data = first_line_data;
+  table->separator = analysis.separator;
   table->overridden = overridden;
   table->file = file;
   table->name = table_name_of(file);
@@ -122,12 +128,17 @@ bool analyse_table(const std::string& hely, const std::string& file,
   table->null_values.clear();
   const std::vector<column_stats>& columns = analysis.whole.inference.columns();
   for (size_t i = 0; i < columns.size(); ++i) {
-    table->null_values.push_back(columns[i].null_values);
+    table->null_values.push_back(null_count(columns[i], table->tipus[i]));
     if (is_text(table->tipus[i].kind) && columns[i].most_bytes > longest_mediumtext) {
       table->tipus[i] = plain_type(type_kind::LONGTEXT);
     }
   }
   return true;
+}
+
+bool header_looks_like_record(const converted_table& table) {
+  return !table.first_line_data && table.records > 0 &&
+         looks_like_record(table.mezok, table.tipus);
 }
 
 void add_generated_key(converted_table* table, const std::string& nev) {
@@ -193,6 +204,7 @@ bool write_table_block(script_file& fki, const std::string& hely,
   if (table.records > 0) {
     reading_options reading = default_reading();
     reading.unquote = table.unquoted;
+    reading.first_line_data = table.first_line_data;
     if (!visit_table_parts(hely + table.file, table.encoding, rows, reading, err,
                            &table.fingerprint)) {
       return false;

@@ -26,6 +26,11 @@ struct converted_table {
   // Names and values in double quotes are read without them (vornal
   // --idezojelek), in every reading of the pass.
   bool unquoted = false;
+  // The file has no header line: its first line is a record, its fields
+  // are mezo1, mezo2, ... (in every reading of the pass).
+  bool first_line_data = false;
+  // What separates the values: '\t', or ';' (see separator_of).
+  char separator = '\t';
   // What the analysis read of the file: every later reading of the pass
   // must read the same bytes.
   file_fingerprint fingerprint;
@@ -73,10 +78,18 @@ std::string table_name_of(const std::string& file_name);
 // Reads the source file `hely` + `file`, detecting its encoding, and fills
 // `*table` with its name, fields, types, counts and fingerprint; with
 // `unquote`, names and values in double quotes lose them (see
-// unquote_value). False with the message of the reader when the file
-// cannot be read or decoded, is not text, or changed between the readings.
+// unquote_value); with `first_line_data`, the first line is a record
+// (reading_options::first_line_data). False with the message of the reader
+// when the file cannot be read or decoded, is not text, or changed between
+// the readings.
 bool analyse_table(const std::string& hely, const std::string& file,
-                   converted_table* table, std::string* err, bool unquote = false);
+                   converted_table* table, std::string* err, bool unquote = false,
+                   bool first_line_data = false);
+
+// Whether the table's first line looks like a record rather than field
+// names: a field name has the form of the values below it, where they are
+// numbers or dates (see looks_like_record).
+bool header_looks_like_record(const converted_table& table);
 
 // Puts a generated key field named `nev` in front of the others: INT(d),
 // where d is the number of digits of the record count plus one (9 records

@@ -34,19 +34,14 @@ inline void copy_short(char* out, const char* p, size_t n) {
   }
 }
 
-bool digit(char c) {
-  return static_cast<unsigned>(c - '0') < 10;
-}
-
 int two_digits(const char* p) {
   return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
-// Whether the value is written YYYY.MM.DD, the common form of a date.
+// Whether the value is written YYYY.MM.DD, the common form of a date: the
+// one date form (is_date_form) of ten characters.
 bool is_full_date(std::string_view v) {
-  return v.size() == 10 && v[4] == '.' && v[7] == '.' && digit(v[0]) && digit(v[1]) &&
-         digit(v[2]) && digit(v[3]) && digit(v[5]) && digit(v[6]) && digit(v[8]) &&
-         digit(v[9]);
+  return v.size() == 10 && is_date_form(v);
 }
 
 // Whether the year, month and day name a day MariaDB takes as a DATE.
@@ -63,6 +58,17 @@ bool is_calendar_day(long year, long month, long day) {
 bool is_calendar_full_date(std::string_view v) {
   return is_calendar_day(two_digits(v.data()) * 100 + two_digits(v.data() + 2),
                          two_digits(v.data() + 5), two_digits(v.data() + 8));
+}
+
+// A number written with a plus sign, without it: MariaDB takes "+5" as 5.
+// Any other value is given as it is.
+std::string_view without_plus(std::string_view value) {
+  number_shape shape;
+  if (value[0] != '+' || value.size() < 2 || value[1] == '-' ||
+      !read_number_shape(value.substr(1), &shape)) {
+    return value;
+  }
+  return value.substr(1);
 }
 
 }  // namespace
@@ -147,15 +153,9 @@ bool is_zero_date(std::string_view value) {
 }
 
 bool is_clock_time(std::string_view value) {
-  // The common forms first: H:MM and HH:MM.
-  size_t n = value.size();
-  if ((n == 4 || n == 5) && value[n - 3] == ':' && digit(value[0]) && digit(value[n - 4]) &&
-      digit(value[n - 2]) && digit(value[n - 1])) {
-    return two_digits(value.data() + n - 2) <= 59;
-  }
   long g[3];
   int count = 0;
-  if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
+  if (!is_time_form(value) || !read_digit_groups(value, ':', 3, g, &count)) return false;
   for (int i = 1; i < count; ++i) {
     if (g[i] > 59) return false;
   }
@@ -168,6 +168,15 @@ char* write_value(const column_type& type, std::string_view value, char* out,
   if (is_null_form(value)) {
     std::memcpy(out, "NULL", 4);
     return out + 4;
+  }
+  if (!is_text(type.kind)) {
+    // A number, a date or a time is written without the spaces around it,
+    // which MariaDB would pass over too; nothing but spaces is NULL.
+    value = value_core(value);
+    if (value.empty()) {
+      std::memcpy(out, "NULL", 4);
+      return out + 4;
+    }
   }
   number_shape shape;
   char* end;
@@ -197,6 +206,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::FLOAT:
     case type_kind::DOUBLE:
     case type_kind::DECIMAL:
+      value = without_plus(value);
       // A comma is written as a point, in a number and in text alike.
       if (!read_number_shape(value, &shape)) {
         end = write_quoted_text(value, out);
@@ -210,6 +220,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::INT:
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
+      value = without_plus(value);
       if (!read_number_shape(value, &shape) || shape.separator == ',') {
         *fits = false;
         return write_quoted_text(value, out);

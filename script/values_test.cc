@@ -68,6 +68,21 @@ TEST(RenderValue, EveryKindAndItsNullForms) {
       {boolean, "-1", "-1", true},
       {boolean, "", "NULL", true},
       {boolean, "0", "0", true},
+      {int3, " 12", "12", true},
+      {int3, "12 ", "12", true},
+      {int3, "   ", "NULL", true},
+      {int3, "+5", "5", true},
+      {int3, "+-5", "\"+-5\"", false},
+      {int3, "+", "\"+\"", false},
+      {flt, " 3,5 ", "3.5", true},
+      {flt, "+3,5", "3.5", true},
+      {flt, "  ", "NULL", true},
+      {date, " 2023.05.01 ", "\"2023-05-01\"", true},
+      {date, "  ", "NULL", true},
+      {time, "12:30 ", "\"12:30\"", true},
+      {boolean, " 1", "1", true},
+      {text, " ab ", "\" ab \"", true},
+      {text, "  ", "\"  \"", true},
   };
   for (const auto& c : cases) {
     std::string written;

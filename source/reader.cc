@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "source/binary_file.h"
@@ -76,6 +77,53 @@ bool is_blank_line(std::string_view line) {
   return true;
 }
 
+char separator_of(std::string_view first_line) {
+  return first_line.find('\t') == std::string_view::npos &&
+                 first_line.find(';') != std::string_view::npos
+             ? ';'
+             : '\t';
+}
+
+void split_semicolons(std::string_view line, std::vector<std::string_view>* values,
+                      std::vector<std::string>* storage) {
+  values->clear();
+  size_t most = static_cast<size_t>(std::count(line.begin(), line.end(), ';')) + 1;
+  // Made before any value views it: growing it would move short strings.
+  if (storage->size() < most) storage->resize(most);
+  size_t at = 0;
+  for (;;) {
+    size_t end = line.find(';', at);
+    if (at < line.size() && line[at] == '"') {
+      // A quoted value ends at a quote that is not doubled, before a
+      // separator or the line's end; one that does not is taken as written.
+      std::string& halved = (*storage)[values->size()];
+      halved.clear();
+      size_t i = at + 1;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] != '"') {
+          halved += line[i++];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          halved += '"';
+          i += 2;
+        } else {
+          closed = i + 1 == line.size() || line[i + 1] == ';';
+          break;
+        }
+      }
+      if (closed) {
+        values->push_back(halved);
+        if (i + 1 == line.size()) return;
+        at = i + 2;
+        continue;
+      }
+    }
+    values->push_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+    if (end == std::string_view::npos) return;
+    at = end + 1;
+  }
+}
+
 std::string_view unquote_value(std::string_view value, std::string* storage) {
   if (value.size() < 2 || value.front() != '"' || value.back() != '"') return value;
   std::string_view inner = value.substr(1, value.size() - 2);
@@ -123,6 +171,20 @@ bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
   return !trimmed.empty() && !is_blank_line(trimmed);
 }
 
+// Whether a record's line holds nothing but white space and tabs (and
+// semicolons, where they separate the values): no record. Most lines start
+// with a printable ASCII character.
+bool is_blank_record(std::string_view line, char separator) {
+  if (!line.empty()) {
+    unsigned char c = static_cast<unsigned char>(line[0]);
+    if (c > 32 && c < 0x80 && c != static_cast<unsigned char>(separator)) return false;
+  }
+  if (separator != ';') return is_blank_line(line);
+  std::string rest(line);
+  std::replace(rest.begin(), rest.end(), ';', '\t');
+  return is_blank_line(rest);
+}
+
 // Takes the quotes off the values of a record (unquote_value); `*storage`
 // holds the values whose doubled quotes were halved, until the next record.
 void unquote_values(std::vector<std::string_view>& values, std::vector<std::string>* storage) {
@@ -137,6 +199,8 @@ struct alignas(64) part_slot : line_visitor {
   table_visitor* visitor = nullptr;
   const std::vector<std::string_view>* header = nullptr;
   bool unquote = false;
+  bool first_line_data = false;
+  char separator = '\t';
   part_scan found;
   std::vector<std::string_view> fields;
   std::vector<std::string> unquoted;
@@ -144,26 +208,42 @@ struct alignas(64) part_slot : line_visitor {
   // A record of the part; the header, the file's first line, is skipped.
   bool line(std::string_view line, std::vector<std::string_view>& values,
             size_t number) override {
-    if (text.first && number == 1) return true;
-    if (!trim_fields(line, &values)) return true;
-    if (unquote) unquote_values(values, &unquoted);
+    if (text.first && number == 1 && !first_line_data) return true;
+    if (is_blank_record(line, separator)) return true;
+    if (separator == ';') {
+      split_semicolons(line, &values, &unquoted);
+    } else if (unquote) {
+      unquote_values(values, &unquoted);
+    }
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);
     return true;
   }
 };
 
-// Takes the file's first line, which names the fields.
+// Takes the file's first line, which names the fields, and tells the
+// separator of the file's values from it.
 struct header_line : line_visitor {
   std::vector<std::string_view> values;
+  char separator = '\t';
+  std::vector<std::string> unquoted;  // names whose doubled quotes were halved
   bool line(std::string_view line, std::vector<std::string_view>& fields, size_t) override {
-    trim_fields(line, &fields);
+    separator = separator_of(line);
+    if (separator == ';') {
+      split_semicolons(trim_line(line), &fields, &unquoted);
+    } else {
+      trim_fields(line, &fields);
+    }
     values = fields;
     return false;
   }
 };
 
 }  // namespace
+
+std::string generated_field_name(size_t position) {
+  return "mezo" + std::to_string(position + 1);
+}
 
 reading_options default_reading() {
   size_t part_size = part_size_set.load();
@@ -189,6 +269,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 
   bool check_utf8 = is_utf8_name(lines.encoding());
   bool empty_start = false;  // nothing but a byte-order mark opens the file
+  char separator = '\t';
   ordered_work steps;
   steps.produce = [&](size_t index, size_t* bytes) {
     part_slot& slot = slots[index];
@@ -201,16 +282,23 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       empty_start = scan.lines == 0 && !scan.bad_bytes;
       if (scan.lines == 1) {
         std::vector<std::string> halved;
-        if (options.unquote) unquote_values(first.values, &halved);
+        if (options.unquote && first.separator != ';') unquote_values(first.values, &halved);
         names.assign(first.values.begin(), first.values.end());
+        if (options.first_line_data) {
+          for (size_t i = 0; i < names.size(); ++i) names[i] = generated_field_name(i);
+        }
         header.assign(names.begin(), names.end());
         have_header = true;
+        separator = first.separator;
+        visitor.separated_by(separator);
         visitor.header(header);
       }
     }
     slot.visitor = &visitor.part_visitor(index);
     slot.header = &header;
     slot.unquote = options.unquote;
+    slot.separator = separator;
+    slot.first_line_data = options.first_line_data;
     return true;
   };
   steps.work = [&](size_t index) {
@@ -303,10 +391,12 @@ class one_thread_parts : public parted_visitor {
 
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err,
-                        const file_fingerprint* expected, bool unquote) {
+                        const file_fingerprint* expected, bool unquote,
+                        bool first_line_data) {
   one_thread_parts parts(visitor);
-  return visit_table_parts(path, encoding, parts, reading_options{1, default_part_size, unquote},
-                           err, expected);
+  return visit_table_parts(path, encoding, parts,
+                           reading_options{1, default_part_size, unquote, first_line_data}, err,
+                           expected);
 }
 
 namespace {

@@ -1,11 +1,12 @@
 // Reading one tab-separated source file in its own character encoding.
 //
 // The first line names the fields, every further line is one record. Lines
-// end with LF, CR LF or a lone CR. A line is trimmed of white space at both
-// ends, except tabs: a tab at either end separates an empty first or last
-// value. A line of nothing but white space is not a record. Values keep
-// their quotes, unless the reading is asked to take them off
-// (reading_options::unquote).
+// end with LF, CR LF or a lone CR. A record's line loses only its line end:
+// its values keep every character written, spaces at the line's ends too.
+// The header line is trimmed of white space at both ends, except tabs (a
+// field name never ends in a space). A line of nothing but white space is
+// not a record. Values keep their quotes, unless the reading is asked to
+// take them off (reading_options::unquote).
 //
 // Errors follow one convention: a function that can fail returns false and
 // fills `*err` with a message that names the file (and the line, where there
@@ -63,6 +64,9 @@ struct parted_visitor {
   // `lines` lines. Only whole parts of the file are merged: reading stops
   // at a part with bytes not valid in its encoding.
   virtual void merge(size_t slot, size_t lines_before, size_t lines) = 0;
+  // Told, before the header, what separates the file's values: '\t', or
+  // ';' (see separator_of).
+  virtual void separated_by(char) {}
 };
 
 // The size of a part: small enough that the parts in flight on several
@@ -78,7 +82,27 @@ struct reading_options {
   size_t part_size = default_part_size;
   // Field names and values in double quotes lose them (see unquote_value).
   bool unquote = false;
+  // The file has no header line: its first line is a record, and the
+  // fields are named mezo1, mezo2, ... (as many as the first line has).
+  bool first_line_data = false;
 };
+
+// The name of the field at `position` (from 0) of a file without a header
+// line: "mezo1", "mezo2", ...
+std::string generated_field_name(size_t position);
+
+// What separates the values of a file whose first line is `first_line`: a
+// semicolon when the line holds one and no tab (as Excel saves a table
+// "pontosvesszővel tagolt"), a tab otherwise.
+char separator_of(std::string_view first_line);
+
+// Cuts a line of a semicolon-separated file into its values, read as Excel
+// writes them: a value in double quotes may hold ";", and "" inside it is
+// one "; the quotes are no part of the value. A quoted value not closed
+// before a separator or the line's end is taken as written. The values
+// view `line`, or `*storage` for the quoted ones.
+void split_semicolons(std::string_view line, std::vector<std::string_view>* values,
+                      std::vector<std::string>* storage);
 
 // A value written in double quotes, without them: a value of at least two
 // characters that starts and ends with `"` loses those two, and each `""`
@@ -107,7 +131,8 @@ struct part_reading {
 // (`changed_file_message`), found at the latest at the end of the file.
 bool visit_source_table(const std::string& path, const std::string& encoding,
                         table_visitor& visitor, std::string* err,
-                        const file_fingerprint* expected = nullptr, bool unquote = false);
+                        const file_fingerprint* expected = nullptr, bool unquote = false,
+                        bool first_line_data = false);
 
 // The same in parts, on `options.threads` threads; `*seen` (when given) is
 // set to the fingerprint of what was read.

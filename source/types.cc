@@ -79,7 +79,7 @@ column_type decimal_number(const column_stats& stats) {
   if (a <= 15) return fractional_type(type_kind::DOUBLE, a, b);
   if (a <= 65 && b <= 30) return fractional_type(type_kind::DECIMAL, a, b);
   // No number type holds it: the values are kept as written, as text.
-  return varchar(stats.candidate_length);
+  return varchar(stats.most_length);
 }
 
 // Whether the candidate with its one `separator` replaced by a digit is all
@@ -91,6 +91,20 @@ bool number_with_separator(std::string_view v, char separator) {
 }
 
 }  // namespace
+
+std::string_view trim_value(std::string_view value) {
+  for (;;) {
+    size_t size = value.size();
+    while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
+    while (!value.empty() && value.back() == '\t') value.remove_suffix(1);
+    value = trim_line(value);
+    if (value.size() == size) return value;
+  }
+}
+
+size_t null_count(const column_stats& stats, const column_type& type) {
+  return stats.null_values + (is_text(type.kind) ? 0 : stats.blank_values);
+}
 
 std::string type_text(const column_type& type) {
   auto sized = [](const char* name, size_t n) {
@@ -214,12 +228,16 @@ namespace {
 __attribute__((always_inline)) inline void observe_one(column_stats& stats, std::string_view value) {
   size_t size = value.size();
   if (size > stats.most_bytes) stats.most_bytes = size;
-  // A value of no more bytes than the candidate has characters cannot be
+  // A value of no more bytes than the longest has characters cannot be
   // longer than it: most values are never counted.
-  if (!stats.has_candidate || size > stats.candidate_length) {
-    size_t length = code_point_count(value);
+  if (size > stats.most_length) {
+    stats.most_length = std::max(stats.most_length, code_point_count(value));
+  }
+  std::string_view core = value_core(value);
+  if (!stats.has_candidate || core.size() > stats.candidate_length) {
+    size_t length = code_point_count(core);
     if (!stats.has_candidate || length > stats.candidate_length) {
-      stats.candidate.assign(value);
+      stats.candidate.assign(core);
       stats.candidate_length = length;
       stats.has_candidate = true;
     }
@@ -228,6 +246,11 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
     ++stats.null_values;  // NULL: no number, a boolean value and a date
     return;
   }
+  if (core.empty()) {
+    ++stats.blank_values;  // NULL in a column that is not text
+    return;
+  }
+  value = core;
   char c = value[0];
   if (static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') {
     number_shape shape;
@@ -253,6 +276,8 @@ void observe_value(column_stats& stats, std::string_view value) {
 
 void merge_stats(column_stats& stats, const column_stats& later) {
   stats.most_bytes = std::max(stats.most_bytes, later.most_bytes);
+  stats.most_length = std::max(stats.most_length, later.most_length);
+  stats.blank_values += later.blank_values;
   if (later.has_candidate &&
       (!stats.has_candidate || later.candidate_length > stats.candidate_length)) {
     stats.candidate = later.candidate;
@@ -275,20 +300,21 @@ namespace {
 // fraction and the column's dates deciding a DATE.
 column_type candidate_type(const column_stats& stats) {
   const std::string& v = stats.candidate;
-  size_t m = stats.candidate_length;
+  size_t m = stats.candidate_length;  // the kind's own width
+  size_t text = stats.most_length;    // a text column holds every value whole
   size_t points = count_of(v, '.');
   size_t commas = count_of(v, ',');
   size_t colons = count_of(v, ':');
   if (points == 1) {
-    return number_with_separator(v, '.') ? decimal_number(stats) : varchar(m);
+    return number_with_separator(v, '.') ? decimal_number(stats) : varchar(text);
   }
   if (commas == 1) {
-    return number_with_separator(v, ',') ? decimal_number(stats) : varchar(m);
+    return number_with_separator(v, ',') ? decimal_number(stats) : varchar(text);
   }
   if (points == 2 && is_digit_groups(v, '.', 3)) {
     // MariaDB reads a year of fewer digits by its own rule (24.05.06 is
     // 2024, 69.01.01 is 2069), and a version number (10.11.6) as a date.
-    return stats.date_values ? plain_type(type_kind::DATE) : varchar(m);
+    return stats.date_values ? plain_type(type_kind::DATE) : varchar(text);
   }
   if (unicode_digits_only(v)) {
     if (digits_value_is_one(v) && stats.boolean_values) {
@@ -298,7 +324,7 @@ column_type candidate_type(const column_stats& stats) {
     if (m <= 18) {
       return bigint_type(m);
     }
-    return varchar(m);
+    return varchar(text);
   }
   if (v == "-1") {
     return stats.boolean_values ? plain_type(type_kind::BOOLEAN)
@@ -306,9 +332,9 @@ column_type candidate_type(const column_stats& stats) {
   }
   if (colons == 1 || colons == 2) {
     // MariaDB would read another time from a value of another form.
-    return stats.time_values ? plain_type(type_kind::TIME) : varchar(m);
+    return stats.time_values ? plain_type(type_kind::TIME) : varchar(text);
   }
-  return varchar(m);
+  return varchar(text);
 }
 
 }  // namespace
@@ -320,7 +346,7 @@ column_type infer_type(const column_stats& stats) {
                 type.kind == type_kind::FLOAT || type.kind == type_kind::DOUBLE ||
                 type.kind == type_kind::DECIMAL;
   if (stats.leading_zero && number) {
-    return varchar(stats.candidate_length);
+    return varchar(stats.most_length);
   }
   return type;
 }
@@ -329,6 +355,34 @@ column_type infer_type(std::string_view value) {
   column_stats stats;
   observe_value(stats, value);
   return infer_type(stats);
+}
+
+bool looks_like_record(const std::vector<std::string>& mezok,
+                       const std::vector<column_type>& tipus) {
+  for (size_t i = 0; i < mezok.size() && i < tipus.size(); ++i) {
+    std::string_view name = value_core(mezok[i]);
+    number_shape shape;
+    switch (tipus[i].kind) {
+      case type_kind::INT:
+      case type_kind::BIGINT:
+      case type_kind::BOOLEAN:
+        if (read_number_shape(name, &shape) && shape.separator == 0) return true;
+        break;
+      case type_kind::FLOAT:
+      case type_kind::DOUBLE:
+      case type_kind::DECIMAL:
+        if (read_number_shape(name, &shape)) return true;
+        break;
+      case type_kind::DATE:
+        if (is_date_form(name)) return true;
+        break;
+      case type_kind::TIME:
+        if (is_time_form(name)) return true;
+        break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 type_inference::type_inference(size_t field_count) : columns_(field_count) {}

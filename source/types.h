@@ -57,10 +57,29 @@ column_type varchar_type(size_t length);
 column_type fractional_type(type_kind kind, size_t precision, size_t scale);
 column_type plain_type(type_kind kind);  // no numbers: TEXT, DATE, ...
 
+// The value without the white space around it (trim_line's, and tabs). A
+// number, date, time or boolean column holds this much of a value, as
+// MariaDB reads one: ` 12 ` is 12, and a value of nothing but spaces is
+// missing (NULL). A text column holds the value as written.
+std::string_view trim_value(std::string_view value);
+
+// trim_value, at once for the common value that starts and ends with a
+// printable ASCII character. Inline: it runs for nearly every value.
+inline std::string_view value_core(std::string_view value) {
+  if (value.empty()) return value;
+  unsigned char first = static_cast<unsigned char>(value.front());
+  unsigned char last = static_cast<unsigned char>(value.back());
+  if (first > 32 && first < 0x80 && last > 32 && last < 0x80) return value;
+  return trim_value(value);
+}
+
 // What the inference keeps of one column while the records go by.
 struct column_stats {
-  std::string candidate;  // the longest value, the earliest on a tie
+  // The value whose core (value_core) is the longest, that core, the
+  // earliest on a tie: it decides the column's kind.
+  std::string candidate;
   size_t candidate_length = 0;  // in code points
+  size_t most_length = 0;       // the longest value as written, in code points
   size_t most_bytes = 0;        // the longest value in bytes
   bool has_candidate = false;
   // Over the values that have a number's form (optional minus, ASCII digits
@@ -83,7 +102,13 @@ struct column_stats {
   // How many values are empty or `filler_value` (NULL in the table): none
   // can be in a key.
   size_t null_values = 0;
+  // How many values are nothing but spaces: NULL too in a column of a
+  // number, date, time or boolean kind, and text as written in a text one.
+  size_t blank_values = 0;
 };
+
+// How many values of the column are NULL once it has the type `type`.
+size_t null_count(const column_stats& stats, const column_type& type);
 
 // Adds one value to the column's statistics.
 void observe_value(column_stats& stats, std::string_view value);
@@ -163,6 +188,14 @@ bool read_digit_groups(std::string_view value, char separator, int most,
 // Whether `value` is `count` non-empty groups of ASCII digits separated by
 // `separator`.
 bool is_digit_groups(std::string_view value, char separator, int count);
+
+// Whether a first line of field names `mezok` reads as a record of a table
+// of these types: a name has the form of its column's values where they
+// are numbers (INT, BIGINT, FLOAT, DOUBLE, DECIMAL, BOOLEAN), dates or
+// times. "1", "2001.05.28" or "12:30" over such a column is a value, not a
+// field's name.
+bool looks_like_record(const std::vector<std::string>& mezok,
+                       const std::vector<column_type>& tipus);
 
 // Infers the types of a table whose records arrive one at a time.
 class type_inference {

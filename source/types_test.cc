@@ -144,6 +144,14 @@ TEST(InferType, WholeColumns) {
       {"a text beside times", {"12:30:00", "délben"}, "VARCHAR(8)"},
       {"a signed time", {"12:30", "-1:00"}, "VARCHAR(5)"},
       {"other digits in a time", {"١٢:٣٠"}, "VARCHAR(5)"},
+      {"spaces around numbers are no part of them", {" 12", "  ", "7 "}, "INT(2)"},
+      {"a decimal column with a value of only spaces", {"   ", "3,5"}, "FLOAT(2,1)"},
+      {"dates with spaces around them", {"2024.05.06 ", " 2024.5.6"}, "DATE"},
+      {"times with spaces around them", {" 12:30", "8:05  "}, "TIME"},
+      {"booleans with spaces around them", {" 1", "0 ", " "}, "BOOLEAN"},
+      {"a text's length counts its spaces", {"abc  ", "x"}, "VARCHAR(5)"},
+      {"nothing but spaces is text", {"  ", " "}, "VARCHAR(2)"},
+      {"a number with spaces beside a longer text", {"  12  ", "abcd"}, "VARCHAR(6)"},
       {"no records", {}, "VARCHAR(255)"},
   };
   for (const auto& c : cases) {
@@ -167,6 +175,42 @@ TEST(InferType, WholeColumns) {
       EXPECT_EQ(before.columns()[0].candidate, whole.columns()[0].candidate);
     }
   }
+}
+
+TEST(InferType, ValuesOfNothingButSpacesAreNullOutsideTextColumns) {
+  const struct {
+    std::vector<std::string> values;
+    size_t nulls;
+  } cases[] = {
+      {{" 12", "  ", "", "\"\""}, 3},  // INT
+      {{"ab", "  ", "", "\"\""}, 2},   // VARCHAR: the spaces are a value
+      {{"2024.05.06", " "}, 1},         // DATE
+  };
+  for (const auto& c : cases) {
+    type_inference inference(1);
+    for (const std::string& value : c.values) inference.observe({value});
+    EXPECT_EQ(null_count(inference.columns()[0], inference.result()[0]), c.nulls)
+        << c.values[0];
+  }
+}
+
+TEST(LooksLikeRecord, ANameOfItsColumnsFormIsAValue) {
+  const struct {
+    std::vector<std::string> mezok;
+    std::vector<column_type> tipus;
+    bool record;
+  } cases[] = {
+      {{"id", "nev"}, {int_type(2), varchar_type(9)}, false},
+      {{"1", "Kőváros"}, {int_type(2), varchar_type(9)}, true},
+      {{"Kőváros", "1979"}, {varchar_type(9), int_type(4)}, true},
+      {{"2001.05.28", "kod"}, {plain_type(type_kind::DATE), int_type(2)}, true},
+      {{"12:30"}, {plain_type(type_kind::TIME)}, true},
+      {{"3,5"}, {fractional_type(type_kind::FLOAT, 2, 1)}, true},
+      {{"1"}, {plain_type(type_kind::BOOLEAN)}, true},
+      {{"12"}, {varchar_type(5)}, false},  // a number over text is a name
+      {{"2001.05.28"}, {int_type(2)}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looks_like_record(c.mezok, c.tipus), c.record) << c.mezok[0];
 }
 
 TEST(ReadNumberShape, OptionalMinusDigitsOneSeparator) {

@@ -128,6 +128,12 @@ std::string realdata_folder() {
   return folder != nullptr && *folder != '\0' ? folder : VORNAL_REALDATA_DIR;
 }
 
+std::string archive_folder() {
+  const char* folder = std::getenv("VORNAL_ARCHIVE");
+  if (folder != nullptr && *folder != '\0') return folder;
+  return (std::filesystem::path(VORNAL_REALDATA_DIR).parent_path() / "archive").string();
+}
+
 process_result run_vornal(const std::string& answers, const std::string& working_dir,
                           const std::vector<std::string>& args) {
   std::vector<std::string> command = {VORNAL_BINARY};
@@ -225,6 +231,14 @@ std::string done(const std::string& script, size_t tables, size_t records) {
   std::replace(shown.begin(), shown.end(), '/', platform_separator);
   return "\x1b[32m A szkript elkészült: " + shown + " (" + std::to_string(tables) +
          " tábla, " + std::to_string(records) + " rekord)\x1b[0m\n";
+}
+
+std::string done_refused(const std::string& script, size_t tables, size_t records) {
+  std::string shown = script;
+  std::replace(shown.begin(), shown.end(), '/', platform_separator);
+  return "\x1b[33m A szkript kiírva: " + shown + " (" + std::to_string(tables) + " tábla, " +
+         std::to_string(records) +
+         " rekord), de a figyelmeztetések miatt így nem tölthető be.\x1b[0m\n";
 }
 
 std::string again_question() {

@@ -79,6 +79,10 @@ dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
 // project. A clone of the project alone has none.
 std::string realdata_folder();
 
+// The exam archive: VORNAL_ARCHIVE, or ../shared/archive beside the project
+// (the folder beside the real exam tables').
+std::string archive_folder();
+
 // What a finished child process left.
 struct process_result {
   int exit_code = -1;
@@ -139,6 +143,8 @@ std::string relations_question(const std::vector<std::string>& proposals = {});
 // The green line of a script written to `script` (a full path) with its
 // numbers of tables and records.
 std::string done(const std::string& script, size_t tables, size_t records);
+// The closing line after a warning that MariaDB will refuse the script.
+std::string done_refused(const std::string& script, size_t tables, size_t records);
 std::string again_question();
 }  // namespace transcript
 
