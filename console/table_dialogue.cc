@@ -42,8 +42,8 @@ pass_result ask_first_line(console& io, conversion_state& state, const std::stri
          << ") adatnak látszik, nem mezőneveknek." << '\n';
   if (state.javaslat) io.given.push_back("i");
   std::optional<num_answer> answer =
-      kontroll_num_in(io, " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n)", "Y",
-                      " Hibás adat...", 2, 2);
+      kontroll_num_in(io, " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n)",
+                      yes_no_answer, " Hibás adat...", 2, 2);
   if (!answer) return pass_result::input_ended;
   if (lower_ascii(std::get<std::string>(*answer)) != "i") return pass_result::completed;
   std::string err;
