@@ -58,7 +58,7 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
   EXPECT_EQ(state.hely, dir.path() + platform_separator);
   EXPECT_EQ(state.plusz_kulcs, 2);
   EXPECT_EQ(state.plusz_kulcs_tables, (std::vector<std::string>{"tanulo", "tanulo"}));
-  EXPECT_EQ(state.auto_kulcs, "i");
+  EXPECT_TRUE(state.auto_kulcs);
   std::string err;
   ASSERT_TRUE(state.fki.close(&err)) << err;
   EXPECT_EQ(testing::read_file(dir / " iskola.sql"),
@@ -92,7 +92,7 @@ TEST(DatabaseDefinition, OneGeneratedKeyTableHasNoNumber) {
                              source_list({"osztaly.2024.txt"}) + key_count_prompt +
                              "\x1b[K \x1b[33m\x1b[41mTábla neve (txt nélkül):\x1b[0m " +
                              auto_key_prompt);
-  EXPECT_EQ(state.auto_kulcs, "n");
+  EXPECT_FALSE(state.auto_kulcs);
 }
 
 TEST(DatabaseDefinition, GeneratedKeysWithoutSourcesAreNotAsked) {
