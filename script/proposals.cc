@@ -337,6 +337,9 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
           needs_values = is_key_word(key);
         }
         if (own_identifier && rank < 2) continue;
+        // A table refers to itself by a field named for its key (fonokid),
+        // never by one named for the table (jegy in jegy).
+        if (p == c && rank == 2) continue;
         bool reverse = std::any_of(found->begin(), found->end(), [&](const relation& o) {
           return o.child == r.parent && o.foreign == r.key && o.parent == r.child &&
                  o.key == r.foreign;
