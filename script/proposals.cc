@@ -20,6 +20,17 @@ bool is_key_word(const std::string& name) {
   return std::find(std::begin(key_words), std::end(key_words), name) != std::end(key_words);
 }
 
+// The names that identify a row of their own table by what it is: a row
+// number, an inventory number, a register, a jersey's number, a number
+// plate.
+const char* const identifier_words[] = {"sor",      "leltar",   "leltariszam", "regiszter",
+                                        "rendszam", "isbn",     "mez"};
+
+bool is_identifier_word(const std::string& name) {
+  return std::find(std::begin(identifier_words), std::end(identifier_words), name) !=
+         std::end(identifier_words);
+}
+
 // The stems of a table's plain name: the name, and a Hungarian plural
 // without its k, or without the vowel before it too (dalok: dalo, dal),
 // each of three letters at least.
@@ -95,9 +106,10 @@ std::vector<std::string> names_of(const converted_table& table,
 // name ending in one (vizsgazoaz, tkod, albumid).
 bool identifying_name(const std::string& field) {
   std::string name = plain_name(field);
-  return std::any_of(std::begin(key_words), std::end(key_words), [&](const char* word) {
-    return std::string_view(name).ends_with(word);
-  });
+  return is_identifier_word(name) ||
+         std::any_of(std::begin(key_words), std::end(key_words), [&](const char* word) {
+           return std::string_view(name).ends_with(word);
+         });
 }
 
 // Whether the name says its field holds a measured value (a score, an
@@ -110,7 +122,7 @@ bool measured_or_descriptive(const std::string& field) {
                                       "szam", "kocka", "alvas", "avatas", "nev", "cim",
                                       "tipus", "leiras", "megjegyzes"};
   std::string name = plain_name(field);
-  if (is_key_word(name)) return false;
+  if (is_key_word(name) || is_identifier_word(name)) return false;
   if (name.starts_with("ev") || name.ends_with("ev")) return true;
   return std::any_of(std::begin(parts), std::end(parts),
                      [&](const char* part) { return name.find(part) != std::string::npos; });
@@ -170,7 +182,7 @@ std::string plain_name(const std::string& name) {
 
 bool key_like_name(const std::string& field, const std::string& table) {
   std::string name = plain_name(field);
-  if (is_key_word(name)) return true;
+  if (is_key_word(name) || is_identifier_word(name)) return true;
   std::vector<std::string> endings(std::begin(key_words), std::end(key_words));
   return named_after(name, plain_name(table), endings);
 }

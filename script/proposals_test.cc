@@ -22,7 +22,8 @@ TEST(ProposalNames, KeyLikeAndPointingNames) {
       {"id", "tag", true},         {"\"az\"", "helyseg", true}, {"azon", "festok", true},
       {"dalid", "dalok", true},    {"eloadoid", "eloadok", true}, {"fkod", "film", true},
       {"moziazon", "mozi", true},  {"tid", "tervezo", true},     {"nev", "megallo", false},
-      {"femid", "anyag", false},   {"pilotaaz", "eredmeny", false}, {"leltar", "kepek", false},
+      {"leltar", "kepek", true},  {"sor", "kutya", true},
+      {"femid", "anyag", false},   {"pilotaaz", "eredmeny", false}, {"datum", "gp", false},
   };
   for (const auto& c : own) {
     EXPECT_EQ(key_like_name(c.field, c.table), c.key_like) << c.field << " in " << c.table;
