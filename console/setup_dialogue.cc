@@ -38,9 +38,10 @@ std::vector<std::string> keyless_tables(conversion_state* state) {
     converted_table fitted = table;
     fit_row_size(&fitted.tipus);
     // A first field of whole numbers named as the table's key is most
-    // often one: it is read at its key question, after the conversion has
-    // seen whether its numbers only grow, rather than once more here.
-    if (!fitted.mezok.empty() && fitted.null_values[0] == 0 &&
+    // often one: in the dialogue it is read at its key question, after the
+    // conversion has seen whether its numbers only grow, rather than once
+    // more here (--javaslat, which answers at once, reads it here).
+    if (!state->javaslat && !fitted.mezok.empty() && fitted.null_values[0] == 0 &&
         (fitted.tipus[0].kind == type_kind::INT || fitted.tipus[0].kind == type_kind::BIGINT) &&
         key_like_name(fitted.mezok[0], fitted.name)) {
       state->analysed[entry] = std::move(table);
