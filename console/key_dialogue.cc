@@ -27,8 +27,14 @@ void write_lines(script_file& fki, const std::vector<std::string>& lines) {
 }
 
 // The line of the proposed key, before the question of the key's size.
-void write_key_proposal(console& io, const std::vector<std::string>& proposal) {
+void write_key_proposal(console& io, const std::vector<std::string>& proposal, bool undecided) {
   io.out << color::blue << " Javasolt kulcs:" << color::reset << ' ';
+  if (undecided) {
+    io.out << "nincs, a tábla túl sok mezője közül nem választható ki időben (Enter: kulcs "
+              "nélkül)"
+           << '\n';
+    return;
+  }
   if (proposal.empty()) {
     io.out << "nincs, a táblának nincs természetes kulcsa (Enter: kulcs nélkül)" << '\n';
     return;
@@ -48,10 +54,22 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
     write_lines(state.fki, key_statements(*table, key));
     return pass_result::completed;
   }
-  std::vector<std::string> proposal;
+  std::vector<std::string> proposal, names;
   std::string err;
-  if (!propose_key(state.hely, *table, &proposal, &err)) return write_error(io, err);
-  write_key_proposal(io, proposal);
+  for (const std::string& entry : state.tablak) {
+    if (std::optional<std::string> answer = table_answer(entry)) names.push_back(*answer);
+  }
+  bool undecided = false;
+  // The key proposed at the setup, where the table was read ahead (a
+  // generated key aside, the table is the same).
+  if (auto ahead = state.proposed_keys.find(table->file); ahead != state.proposed_keys.end()) {
+    proposal = ahead->second;
+    undecided = state.undecided_keys.count(table->file) > 0;
+  } else if (!propose_key(state.hely, *table, &proposal, &err, size_t{1} << 20, names,
+                          &undecided)) {
+    return write_error(io, err);
+  }
+  write_key_proposal(io, proposal, undecided);
   if (state.javaslat) {
     io.given.push_back(std::to_string(proposal.size()));
     io.given.insert(io.given.end(), proposal.begin(), proposal.end());
@@ -68,7 +86,7 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   long long osszetett = taken ? static_cast<long long>(proposal.size()) : std::stoll(*count);
   if (osszetett == 0) return pass_result::completed;
 
-  bool automatic = osszetett == 1 && state.auto_kulcs == "i" &&
+  bool automatic = osszetett == 1 && state.auto_kulcs &&
                    (!taken || proposal[0] == table->mezok[0]);
   // A proposal taken is named at the prompts, as if typed.
   if (taken && !automatic) io.given.insert(io.given.end(), proposal.begin(), proposal.end());

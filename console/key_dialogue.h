@@ -11,8 +11,8 @@ namespace vornal {
 
 // Decides the primary key of `*table` and writes its statements: the
 // generated key field without a question; otherwise the number of key
-// fields is asked, a single one is the first field when `auto_kulcs` is
-// "i" or a field the user names, several are always named. The chosen
+// fields is asked, a single one is the first field when `auto_kulcs` holds
+// or a field the user names, several are always named. The chosen
 // fields go to `table->primary_key`; the warnings of the key are shown.
 pass_result key_definition(console& io, conversion_state& state, converted_table* table);
 

@@ -36,6 +36,13 @@ TEST(KeyDefinition, KeysAsAnswered) {
   const std::string int_table = "az\tnév\tkor\n101\tKiss\t15\n102\tNagy\t16\n";
   const std::string text_table = "kód\tnév\nAB-1\tKiss\nCD-2\tNagy\n";
   const std::string named_prompt = "\x1b[K \x1b[33mKULCSMEZŐ:\x1b[0m ";
+  // 1,017 fields named as referring, four records no two fields tell apart.
+  std::string widest, rows[4];
+  for (int i = 0; i < 1017; ++i) {
+    widest += (i ? "\t" : "") + ("f" + std::to_string(i) + "id");
+    for (int r = 0; r < 4; ++r) rows[r] += (i ? "\t" : "") + std::to_string(r / 2);
+  }
+  widest += "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n" + rows[3] + "\n";
   const key_case cases[] = {
       {"automatic, INT first field", int_table, "0\ni\n1\n",
        t::key_count_prompt({"az"}) + t::automatic_key("az", "INT(3)"),
@@ -67,7 +74,7 @@ TEST(KeyDefinition, KeysAsAnswered) {
        pk + "(`az`,`név`);\n"},
       {"a 0 under AUTO_INCREMENT stays 0: only its repeat is refused",
        "az\tnév\n0\tKiss\n1\tNagy\n0\tTóth\n", "0\ni\n1\n",
-       t::key_count_prompt({"név"}) + t::automatic_key("az", "INT(1)") +
+       t::key_count_prompt({}) + t::automatic_key("az", "INT(1)") +
            " Figyelem: a(z) `tabla` tábla kulcsa (`az`) ismétlődik: a(z) „0” kulcs a(z) 2. "
            "és a(z) 4. sorban is szerepel; összesen 1 rekord ismétel egy korábbi kulcsot, a "
            "MariaDB nem fogadja el a kulcsot.\n",
@@ -83,11 +90,18 @@ TEST(KeyDefinition, KeysAsAnswered) {
       {"proposal taken, a later field though the first is automatic",
        "nev\tkod\nKiss\tA\nKiss\tB\n", "0\ni\n\n",
        t::key_count_prompt({"kod"}) + named_prompt + "kod\n", pk + "(`kod`);\n"},
-      {"proposal of two fields taken", "ev\thelyezes\n1999\t1\n1999\t2\n2000\t1\n",
+      {"proposal of two fields taken", "tanuloaz\ttargykod\n1\tA\n1\tB\n2\tA\n",
        "0\ni\n\n",
-       t::key_count_prompt({"ev", "helyezes"}) + "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m ev\n" +
-           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m helyezes\n",
-       pk + "(`ev`,`helyezes`);\n"},
+       t::key_count_prompt({"tanuloaz", "targykod"}) +
+           "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m tanuloaz\n" +
+           "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m targykod\n",
+       pk + "(`tanuloaz`,`targykod`);\n"},
+      {"a year and a rank unique together are no key", "ev\thelyezes\n1999\t1\n1999\t2\n2000\t1\n",
+       "0\ni\n\n", t::key_count_prompt({}), ""},
+      {"too many fields to decide in time: said, and nothing proposed", widest, "0\ni\n\n",
+       "\x1b[34m Javasolt kulcs:\x1b[0m nincs, a tábla túl sok mezője közül nem választható ki "
+       "időben (Enter: kulcs nélkül)\n\x1b[K Kulcsmezők száma (0/1/2/3/...)? ",
+       ""},
       {"no natural key: the empty answer gives none", "a\tb\n1\t1\n1\t1\n", "0\ni\n\n",
        t::key_count_prompt({}), ""},
       {"generated key field: no question", text_table, "1\ntabla\ni\nssz\n", "",

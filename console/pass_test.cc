@@ -120,6 +120,25 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(empty / "db.sql"));
 }
 
+TEST(PassDriver, JavaslatGivesEveryKeylessTableItsGeneratedKeyHoweverMany) {
+  testing::temp_dir dir;
+  for (int i = 0; i < 101; ++i) {
+    testing::write_file(dir / ("nap" + std::to_string(1000 + i) + ".txt"), "nev\nA\nB\n");
+  }
+  testing::dialogue_run run = run_dialogue("db\n", dir.path(), {.javaslat = true});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(testing::plain(run.output)
+                .find(" Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) 101\n"),
+            std::string::npos);
+  std::string script = testing::read_file(dir / "db.sql");
+  size_t keys = 0;
+  for (size_t at = script.find("ADD PRIMARY KEY (`id`);"); at != std::string::npos;
+       at = script.find("ADD PRIMARY KEY (`id`);", at + 1)) {
+    ++keys;
+  }
+  EXPECT_EQ(keys, 101u);
+}
+
 TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {
   namespace t = testing::transcript;
   testing::temp_dir dir;
@@ -127,8 +146,8 @@ TEST(PassDriver, AnswersSavedByNotepadNameTheDatabaseWithoutTheByteOrderMark) {
   testing::dialogue_run run =
       run_dialogue("\xEF\xBB\xBF" "iskola\r\n0\r\ni\r\n0\r\nn\r\nn\r\n", dir.path());
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.output, t::banner() + t::setup({"adat.txt"}, "") + t::table_start("ADAT") +
-                            t::summary("ADAT", "a", {"INT(1)"}) + t::key_count_prompt({"a"}) +
+  EXPECT_EQ(run.output, t::banner() + t::setup({"adat.txt"}, "", {"adat"}) + t::table_start("ADAT") +
+                            t::summary("ADAT", "a", {"INT(1)"}) + t::key_count_prompt({}) +
                             t::relations_question() + t::done(dir / "iskola.sql", 1, 2) +
                             t::again_question());
   EXPECT_NE(testing::read_file(dir / "iskola.sql").find("\nCREATE DATABASE `iskola`;\nUSE `iskola`;\n"),

@@ -21,33 +21,65 @@ std::optional<std::string> ask_folder(console& io) {
       " Ilyen mappa nincs...");
 }
 
-// The answers of the key questions of the setup that the tool gives
-// itself (--javaslat): a generated key field for every table without a
-// natural key, each table read for it now, ahead of its conversion, and
-// no automatic first field (each table's proposal is named instead).
-void give_key_answers(console& io, const conversion_state& state) {
-  std::vector<std::string> keyless;
-  for (const std::string& entry : state.tablak) {
+// The tables of the folder that have no key by meaning, as table-name
+// answers in the order of the sources: each table read for it now, ahead of
+// its conversion. A file that cannot be read is reported at its conversion.
+std::vector<std::string> keyless_tables(conversion_state* state) {
+  std::vector<std::string> names, keyless;
+  for (const std::string& entry : state->tablak) {
+    if (std::optional<std::string> answer = table_answer(entry)) names.push_back(*answer);
+  }
+  for (const std::string& entry : state->tablak) {
     std::optional<std::string> answer = table_answer(entry);
     converted_table table;
-    std::vector<std::string> key = {""};
+    std::vector<std::string> key;
     std::string err;
-    // A file that cannot be read is reported at its conversion.
-    if (!answer || !analyse_table(state.hely, entry, &table, &err, state.idezojelek)) continue;
-    // The conversion takes a first line that looks like a record as one.
-    if (header_looks_like_record(table) &&
-        !analyse_table(state.hely, entry, &table, &err, state.idezojelek, true)) {
+    if (!answer || !analyse_table(state->hely, entry, &table, &err, state->idezojelek)) continue;
+    // A first line that looks like a record is asked of at the conversion
+    // (--javaslat takes it as one): the table is read there again, and is
+    // judged here only as --javaslat will read it.
+    bool first_line_data = header_looks_like_record(table);
+    if (first_line_data &&
+        (!state->javaslat ||
+         !analyse_table(state->hely, entry, &table, &err, state->idezojelek, true))) {
       continue;
     }
-    fit_row_size(&table.tipus);
-    if (table.records > 0 && propose_key(state.hely, table, &key, &err) && key.empty() &&
-        keyless.size() < 99) {
-      keyless.push_back(*answer);
+    converted_table fitted = table;
+    fit_row_size(&fitted.tipus);
+    // A first field of whole numbers named as the table's key is most
+    // often one: in the dialogue it is read at its key question, after the
+    // conversion has seen whether its numbers only grow, rather than once
+    // more here (--javaslat, which answers at once, reads it here).
+    if (!state->javaslat && !fitted.mezok.empty() && fitted.null_values[0] == 0 &&
+        (fitted.tipus[0].kind == type_kind::INT || fitted.tipus[0].kind == type_kind::BIGINT) &&
+        key_like_name(fitted.mezok[0], fitted.name)) {
+      state->analysed[entry] = std::move(table);
+      continue;
     }
+    bool undecided = false;
+    if (fitted.records > 0 &&
+        !propose_key(state->hely, fitted, &key, &err, size_t{1} << 20, names, &undecided)) {
+      continue;
+    }
+    if (undecided) state->undecided_keys.insert(entry);
+    if (fitted.records > 0 && key.empty()) keyless.push_back(*answer);
+    state->proposed_keys[entry] = key;
+    if (!first_line_data) state->analysed[entry] = std::move(table);
   }
-  io.given.push_back(std::to_string(keyless.size()));
-  io.given.insert(io.given.end(), keyless.begin(), keyless.end());
-  io.given.push_back("n");
+  return keyless;
+}
+
+// The line of the proposed generated keys, before the question of their
+// number.
+void write_generated_key_proposal(console& io, const std::vector<std::string>& keyless) {
+  io.out << color::blue << " Javasolt kulcsmező:" << color::reset << ' ';
+  if (keyless.empty()) {
+    io.out << "nincs, minden táblának van kulcsa (Enter: 0)" << '\n';
+    return;
+  }
+  io.out << color::green;
+  for (size_t i = 0; i < keyless.size(); ++i) io.out << (i ? ", " : "") << visible(keyless[i]);
+  io.out << color::reset << " (Enter: elfogadás)" << '\n';
 }
 
 // Asks for the source folder: in the folder dialog, or on the console
@@ -105,13 +137,27 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
 }
 
 // Asks how many tables receive a generated key, which ones, and whether the
-// first fields are made keys on their own.
+// first fields are made keys on their own. The empty answer to the count
+// takes the proposal, the tables without a key by meaning; the count takes
+// as many digits as the number of sources has (at least two).
 pass_result ask_generated_keys(console& io, conversion_state* state) {
-  std::optional<num_answer> count =
-      kontroll_num_in(io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...)",
-                      count_answer, " Hibás adat...", 2, 0);
+  std::vector<std::string> keyless = keyless_tables(state);
+  write_generated_key_proposal(io, keyless);
+  if (state->javaslat) io.given.push_back(std::to_string(keyless.size()));
+  size_t digits = std::max<size_t>(2, std::to_string(state->tablak.size()).size());
+  std::optional<std::string> count = lookup_prompt(
+      io, " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) ",
+      [&](const std::string& answer) {
+        return answer.size() <= digits &&
+               std::all_of(answer.begin(), answer.end(),
+                           [](char c) { return c >= '0' && c <= '9'; });
+      },
+      " Hibás adat...");
   if (!count) return pass_result::input_ended;
-  state->plusz_kulcs = static_cast<int>(std::get<long long>(*count));
+  bool taken = count->empty();
+  state->plusz_kulcs = taken ? static_cast<int>(keyless.size()) : std::stoi(*count);
+  if (taken || state->javaslat) io.given.insert(io.given.end(), keyless.begin(), keyless.end());
+  if (state->javaslat) io.given.push_back("n");
 
   state->plusz_kulcs_tables.clear();
   if (state->plusz_kulcs > 0 && state->tablak.empty()) {
@@ -142,7 +188,7 @@ pass_result ask_generated_keys(console& io, conversion_state* state) {
       io, " Kulcsmezők automatikus generálása első mezők alapján? (i/n)", yes_no_answer,
       " Hibás adat...", 2, 2);
   if (!automatic) return pass_result::input_ended;
-  state->auto_kulcs = lower_ascii(std::get<std::string>(*automatic));
+  state->auto_kulcs = lower_ascii(std::get<std::string>(*automatic)) == "i";
   return pass_result::completed;
 }
 
@@ -163,7 +209,6 @@ pass_result database_definition(console& io, const folder_chooser& choose,
 
   pass_result opened = open_script_and_list_sources(io, *database, state);
   if (opened != pass_result::completed) return opened;
-  if (state->javaslat) give_key_answers(io, *state);
   return ask_generated_keys(io, state);
 }
 

@@ -18,6 +18,8 @@ const std::string separator_line =
     "-----------------------------------------------------------------------------\n";
 const std::string key_count_prompt =
     "\x1b[K Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) ";
+// The line of the generated keys proposed, none: every table has a key.
+const std::string no_keyless = testing::transcript::generated_key_proposal({});
 const std::string auto_key_prompt =
     "\x1b[K Kulcsmezők automatikus generálása első mezők alapján? (i/n) ";
 
@@ -40,8 +42,8 @@ std::string source_list(const std::vector<std::string>& names) {
 
 TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
   temp_dir dir;
-  write_file(dir / "tanulo.txt", "id\n1\n");
-  write_file(dir / "osztaly.txt", "id\n1\n");
+  write_file(dir / "tanulo.txt", "id\n1\n2\n3\n");
+  write_file(dir / "osztaly.txt", "id\n1\n2\n3\n");
   scripted_console c("\n iskola\n2\ntanar\ntanulo\ntanulo\nI\n");
   conversion_state state;
   ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
@@ -51,14 +53,14 @@ TEST(DatabaseDefinition, AsksTheSettingsAndWritesTheHeader) {
             "\x1b[K Adatbázis neve:  Hibás adat...\n\x1b[2A"
             "\x1b[K Adatbázis neve: " +
                 folder_line + source_list({"osztaly.txt", "tanulo.txt"}) +
-                key_count_prompt + "\x1b[K \x1b[33m\x1b[41m1. T" + table_prompt +
+                no_keyless + key_count_prompt + "\x1b[K \x1b[33m\x1b[41m1. T" + table_prompt +
                 " Ilyen tábla nincs...\n\x1b[2A" + "\x1b[K \x1b[33m\x1b[41m1. T" +
                 table_prompt + "\x1b[K \x1b[33m\x1b[41m2. T" + table_prompt +
                 auto_key_prompt);
   EXPECT_EQ(state.hely, dir.path() + platform_separator);
   EXPECT_EQ(state.plusz_kulcs, 2);
   EXPECT_EQ(state.plusz_kulcs_tables, (std::vector<std::string>{"tanulo", "tanulo"}));
-  EXPECT_EQ(state.auto_kulcs, "i");
+  EXPECT_TRUE(state.auto_kulcs);
   std::string err;
   ASSERT_TRUE(state.fki.close(&err)) << err;
   EXPECT_EQ(testing::read_file(dir / " iskola.sql"),
@@ -84,16 +86,16 @@ TEST(DatabaseDefinition, TxtInCapitalsIsASourceNamedWithoutIt) {
 
 TEST(DatabaseDefinition, OneGeneratedKeyTableHasNoNumber) {
   temp_dir dir;
-  write_file(dir / "osztaly.2024.txt", "id\n1\n");
+  write_file(dir / "osztaly.2024.txt", "id\n1\n2\n3\n");
   scripted_console c("db\n1\nosztaly.2024\nn\n");
   conversion_state state;
   ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
             pass_result::completed);
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
-                             source_list({"osztaly.2024.txt"}) + key_count_prompt +
+                             source_list({"osztaly.2024.txt"}) + no_keyless + key_count_prompt +
                              "\x1b[K \x1b[33m\x1b[41mTábla neve (txt nélkül):\x1b[0m " +
                              auto_key_prompt);
-  EXPECT_EQ(state.auto_kulcs, "n");
+  EXPECT_FALSE(state.auto_kulcs);
 }
 
 TEST(DatabaseDefinition, GeneratedKeysWithoutSourcesAreNotAsked) {
@@ -103,7 +105,7 @@ TEST(DatabaseDefinition, GeneratedKeysWithoutSourcesAreNotAsked) {
   ASSERT_EQ(database_definition(c.io, choosing(dir.path()), &state),
             pass_result::completed);
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line + source_list({}) +
-                             key_count_prompt + " Nincs forrásállomány...\n" +
+                             no_keyless + key_count_prompt + " Nincs forrásállomány...\n" +
                              auto_key_prompt);
 }
 
@@ -115,7 +117,34 @@ TEST(DatabaseDefinition, FolderOnTheConsoleWithoutAGraphicalSession) {
   EXPECT_EQ(c.out.str(), "\x1b[K Adatbázis neve: " + folder_line +
                              "\x1b[K Forrásmappa:  Ilyen mappa nincs...\n\x1b[2A"
                              "\x1b[K Forrásmappa: " +
-                             source_list({}) + key_count_prompt + auto_key_prompt);
+                             source_list({}) + no_keyless + key_count_prompt + auto_key_prompt);
+}
+
+TEST(DatabaseDefinition, EnterTakesTheTablesWithoutAKeyByMeaning) {
+  // tanulo is keyed by az; jegy's tanuloaz repeats, and nap's names and
+  // napi pont are no identifiers however unique.
+  const struct {
+    const char* answer;
+    int count;
+    std::vector<std::string> tables;
+  } cases[] = {{"", 2, {"jegy", "nap"}}, {"0", 0, {}}, {"1\nnap", 1, {"nap"}}};
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / "tanulo.txt", "az\tnev\n1\tKiss\n2\tNagy\n3\tKiss\n");
+    write_file(dir / "jegy.txt", "tanuloaz\tjegy\n1\t5\n1\t4\n2\t3\n");
+    write_file(dir / "nap.txt", "nev\tpont\nhétfő\t1\nkedd\t2\nszerda\t3\n");
+    scripted_console console("db\n" + std::string(c.answer) + "\nn\n");
+    conversion_state state;
+    ASSERT_EQ(database_definition(console.io, choosing(dir.path()), &state),
+              pass_result::completed);
+    EXPECT_NE(console.out.str().find(testing::transcript::generated_key_proposal({"jegy", "nap"}) +
+                                     key_count_prompt),
+              std::string::npos)
+        << console.out.str();
+    EXPECT_EQ(state.plusz_kulcs, c.count) << c.answer;
+    EXPECT_EQ(state.plusz_kulcs_tables, c.tables) << c.answer;
+    EXPECT_FALSE(state.auto_kulcs);
+  }
 }
 
 TEST(DatabaseDefinition, NoFolderChosenEndsThePassWithoutAScript) {

@@ -57,7 +57,12 @@ pass_result ask_first_line(console& io, conversion_state& state, const std::stri
 pass_result convert_table(console& io, conversion_state& state, const std::string& entry) {
   std::string err;
   converted_table table;
-  if (!analyse_table(state.hely, entry, &table, &err, state.idezojelek)) return write_error(io, err);
+  if (auto ahead = state.analysed.find(entry); ahead != state.analysed.end()) {
+    table = std::move(ahead->second);
+    state.analysed.erase(ahead);
+  } else if (!analyse_table(state.hely, entry, &table, &err, state.idezojelek)) {
+    return write_error(io, err);
+  }
   std::string upper = visible(upper_case(table.name));
 
   write_separator(io);

@@ -43,7 +43,7 @@ TEST(TableDefinition, GeneratedKeyFieldNumbersTheRecords) {
   write_file(dir / "osztaly.2024.txt", text);
   testing::dialogue_run run = convert(dir, "1\nosztaly.2024\ni\nsorszám\nn\nn\n");
   EXPECT_EQ(run.output,
-            t::banner() + t::setup({"osztaly.2024.txt"}, t::table_name_prompt(1, 1)) +
+            t::banner() + t::setup({"osztaly.2024.txt"}, t::table_name_prompt(1, 1), {"osztaly.2024"}) +
                 t::table_start("OSZTALY") + t::generated_key_prompt() +
                 t::summary("OSZTALY", "sorszám,nev", {"INT(2)", "VARCHAR(4)"}) +
                 t::relations_question() + t::done(dir / "db.sql", 1, 9) + t::again_question());
@@ -169,11 +169,11 @@ TEST(TableDefinition, ExtraValuesAreWarnedAfterTheSummary) {
   write_file(dir / "adat.txt", "a\tb\n1\t2\t\n3\t4\t5\n6\n7\t8\t9\t10\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
   EXPECT_EQ(run.output,
-            t::banner() + t::setup({"adat.txt"}, "") + t::table_start("ADAT") +
+            t::banner() + t::setup({"adat.txt"}, "", {"adat"}) + t::table_start("ADAT") +
                 t::summary("ADAT", "a,b", {"INT(1)", "VARCHAR(2)"}) +
                 " Figyelem: a(z) `adat` tábla 2 rekordjában több érték van, mint ahány "
                 "mezőnév (az első: 3. sor); a fölös értékek nem kerülnek a szkriptbe.\n" +
-                t::key_count_prompt({"a"}) + t::relations_question() +
+                t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 4) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(3,\"4\"),\n(6,NULL),\n(7,\"8\");"),
             std::string::npos);
@@ -184,12 +184,12 @@ TEST(TableDefinition, AnEncodingTheDetectorMissedIsNamed) {
   write_file(dir / "varos.txt", "n\xE9v\nGy\xF5r\n");  // windows-1250
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
   EXPECT_EQ(run.output,
-            t::banner() + t::setup({"varos.txt"}, "") + t::table_start("VAROS") +
+            t::banner() + t::setup({"varos.txt"}, "", {"varos"}) + t::table_start("VAROS") +
                 t::summary("VAROS", "név", {"VARCHAR(4)"}) +
                 " Figyelem: a(z) varos.txt kódolását a felismerő WINDOWS-1252 kódolásúnak "
                 "vélte, de a szöveg WINDOWS-1250 kódolásban értelmes (õ helyett ő), ezért "
                 "abban olvastam be.\n" +
-                t::key_count_prompt({"név"}) + t::relations_question() +
+                t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(\"Győr\");"), std::string::npos);
 }
@@ -273,14 +273,14 @@ TEST(TableDefinition, QuotedFieldNamesAreWarnedOfAndKeptWithoutTheOption) {
   write_file(dir / "terem.txt", "\"szam\"\tferohely\n\"101\"\t32\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\n0\nn\nn\n");
   EXPECT_EQ(run.output,
-            t::banner() + t::setup({"tanar.txt", "terem.txt"}, "") + t::table_start("TANAR") +
+            t::banner() + t::setup({"tanar.txt", "terem.txt"}, "", {"terem"}) + t::table_start("TANAR") +
                 t::summary("TANAR", "\"id\",\"nev\"", {"VARCHAR(5)", "VARCHAR(24)"}) +
                 " Figyelem: a(z) `tanar` tábla minden mezőneve idézőjelek között áll: az "
                 "idézőjelek a mezőnevek és az idézőjeles értékek részei maradnak (a "
                 "--idezojelek kapcsolóval indítva a program elhagyja őket).\n" +
                 t::key_count_prompt({"\"id\""}) + t::table_start("TEREM") +
                 t::summary("TEREM", "\"szam\",ferohely", {"VARCHAR(5)", "INT(2)"}) +
-                t::key_count_prompt({"\"szam\""}) + t::relations_question() +
+                t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 2, 3) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql")
                 .find("INSERT INTO `tanar` (`\"id\"`,`\"nev\"`) VALUES\n"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "script/comparison.h"
+#include "source/raw_file.h"
 #include "source/reader.h"
 #include "util/disk.h"
 #include "util/file.h"
@@ -45,18 +47,12 @@ void hash128(const std::string& bytes, uint64_t* high, uint64_t* low) {
   *low = mix(b + tail * 0xC4CEB9FE1A85EC53ULL);
 }
 
-struct file_closer {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-
 // Entries move between memory and the runs in blocks of this many.
 constexpr size_t block = 4096;
 
 // A sorted run read back a block at a time.
 struct run_reader {
-  std::unique_ptr<std::FILE, file_closer> file;
+  file_ptr file;
   std::vector<key_entry> buffer;
   size_t at = 0;
   size_t read = 0;  // entries given so far
@@ -140,15 +136,30 @@ std::optional<std::string> record_key(comparison& compare, const converted_table
 // Adds the comparison key of field `field` of every record of the table,
 // with the record's line, to `*sorter`; NULL values are left out.
 bool sort_field_keys(const std::string& hely, const converted_table& table, size_t field,
-                     comparison& compare, key_sorter* sorter, std::string* err) {
+                     comparison& compare, key_sorter* sorter, std::string* err,
+                     orphan_values* range = nullptr) {
   const column_type& type = table.tipus[field];
+  bool whole = type.kind == type_kind::INT || type.kind == type_kind::BIGINT;
+  bool first = true;
   return read_records(
       hely, table,
       [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
         std::string number;
-        std::optional<std::string> key =
-            compare.key(type, field_value(table, field, values, ordinal, &number));
-        if (key) sorter->add(*key, line);
+        std::string_view value = field_value(table, field, values, ordinal, &number);
+        std::optional<std::string> key = compare.key(type, value);
+        if (!key) return;
+        sorter->add(*key, line);
+        long long n = 0;
+        while (!value.empty() && (value.front() == ' ' || value.front() == '+')) {
+          value.remove_prefix(1);
+        }
+        if (range == nullptr || !whole ||
+            std::from_chars(value.data(), value.data() + value.size(), n).ec != std::errc()) {
+          return;
+        }
+        range->least = first ? n : std::min(range->least, n);
+        range->greatest = first ? n : std::max(range->greatest, n);
+        first = false;
       },
       err);
 }
@@ -435,7 +446,7 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   comparison compare;
   key_sorter parents(budget / 2), children(budget / 2);
   if (!sort_field_keys(hely, parent, key, compare, &parents, err) ||
-      !sort_field_keys(hely, child, foreign, compare, &children, err)) {
+      !sort_field_keys(hely, child, foreign, compare, &children, err, found)) {
     return false;
   }
   // Both in hash order: the parents' hashes are gathered a block at a time

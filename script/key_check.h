@@ -44,7 +44,6 @@ class key_sorter {
   // Calls `visit` with every entry in order. False, with the message, when
   // a temporary file could not be written or read.
   bool for_each(const std::function<void(const key_entry&)>& visit, std::string* err);
-  size_t runs() const { return runs_.size(); }
 
  private:
   bool spill();
@@ -100,6 +99,8 @@ struct orphan_values {
   std::string value;
   size_t line = 0;
   size_t distinct = 0;
+  // For a field of whole numbers (INT, BIGINT), the least and the greatest.
+  long long least = 0, greatest = 0;
 };
 
 // Checks the foreign key field `foreign` of `child` against the field `key`

@@ -26,7 +26,7 @@ TEST(KeySorter, AnInterruptLeavesNoRunBehind) {
       key_sorter sorter(1, dir.path());
       sorter.add("a", 2);
       sorter.add("b", 3);
-      if (sorter.runs() != 2 || folder_entries(dir.path()).size() != 2) _exit(3);
+      if (folder_entries(dir.path()).size() != 2) _exit(3);
       raise(how);
       _exit(4);  // not reached: the signal ends the child
     }

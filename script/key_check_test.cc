@@ -18,11 +18,12 @@ using testing::folder_entries;
 using testing::temp_dir;
 using testing::write_file;
 
-converted_table analysed(const temp_dir& dir, const std::string& file, const std::string& text) {
+converted_table analysed(const temp_dir& dir, const std::string& file, const std::string& text,
+                         bool idezojelek = false) {
   write_file(dir / file, text);
   converted_table table;
   std::string err;
-  EXPECT_TRUE(analyse_table(dir.path() + "/", file, &table, &err)) << err;
+  EXPECT_TRUE(analyse_table(dir.path() + "/", file, &table, &err, idezojelek)) << err;
   fit_row_size(&table.tipus);
   return table;
 }
@@ -35,6 +36,7 @@ TEST(DuplicateKeys, RecordsThatRepeatAnEarlierKeyAsMariaDBSeesIt) {
     size_t repeats;
     size_t first_line, second_line;
     std::vector<std::string> value;
+    bool idezojelek = false;  // the values read without their quotes
   } cases[] = {
       {"no repeat", "a\n1\n2\n3\n", {"a"}, 0, 0, 0, {}},
       {"1,5 and 1.50 are one number", "a\n1,5\n2\n1.50\n1,5\n", {"a"}, 2, 2, 4, {"1,5"}},
@@ -48,11 +50,15 @@ TEST(DuplicateKeys, RecordsThatRepeatAnEarlierKeyAsMariaDBSeesIt) {
       {"a NULL key field is not compared", "a\tb\n1\t\n1\t\n", {"a", "b"}, 0, 0, 0, {}},
       {"composite keys", "a\tb\n1\tx\n1\ty\n2\tx\n1\tX\n", {"a", "b"}, 1, 2, 5, {"1", "x"}},
       {"the first repeat in file order", "a\n5\n7\n7\n5\n", {"a"}, 2, 3, 4, {"7"}},
+      {"quoted values differ with their quotes", "nev\n\"alma \"\n\"alma\"\n", {"nev"}, 0, 0, 0,
+       {}},
+      {"and repeat without them (--idezojelek)", "nev\n\"alma \"\n\"alma\"\n", {"nev"}, 1, 2, 3,
+       {"alma "}, true},
   };
   for (const auto& c : cases) {
     for (size_t budget : {size_t{1} << 20, size_t{1}, size_t{2}}) {
       temp_dir dir;
-      converted_table table = analysed(dir, "t.txt", c.text);
+      converted_table table = analysed(dir, "t.txt", c.text, c.idezojelek);
       duplicate_keys found;
       std::string err;
       ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, c.key, &found, &err, budget))
@@ -79,9 +85,12 @@ TEST(DuplicateKeys, AGeneratedKeyIsUniqueAndItsRecordsAreChecked) {
 }
 
 TEST(KeySorter, ManyRunsMergeInOrder) {
-  key_sorter sorter(7);
+  // The runs are counted as the files they leave in a folder of their own.
+  temp_dir dir;
+  key_sorter sorter(7, dir.path());
   for (int i = 0; i < 100; ++i) sorter.add(std::to_string(i % 30), static_cast<uint64_t>(i + 2));
-  EXPECT_GT(sorter.runs(), 10u);
+  auto files = std::filesystem::directory_iterator(to_path(dir.path()));
+  EXPECT_GT(std::distance(std::filesystem::begin(files), std::filesystem::end(files)), 10);
   std::vector<key_entry> all;
   std::string err;
   ASSERT_TRUE(sorter.for_each([&](const key_entry& e) { all.push_back(e); }, &err)) << err;
@@ -166,11 +175,13 @@ TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
     std::string parent, child;
     size_t count, line;
     std::string value;
+    size_t distinct;  // the child's distinct values, not its records
   } cases[] = {
-      {"every value has a parent", "k\n1\n2\n", "f\n1\n2\n2\n", 0, 0, ""},
-      {"NULL is no orphan", "k\n1\n", "f\tx\n1\ta\n\tb\n", 0, 0, ""},
-      {"numbers compare as numbers", "k\n1,5\n2,5\n", "f\n1.5\n3,5\n2,5\n3,5\n", 2, 3, "3,5"},
-      {"text by the collation", "k\nKovács\n", "f\nKOVACS\nKovacsné\n", 1, 3, "Kovacsné"},
+      {"every value has a parent", "k\n1\n2\n", "f\n1\n2\n2\n1\n2\n", 0, 0, "", 2},
+      {"NULL is no orphan", "k\n1\n", "f\tx\n1\ta\n\tb\n", 0, 0, "", 1},
+      {"numbers compare as numbers", "k\n1,5\n2,5\n", "f\n1.5\n3,5\n2,5\n3,5\n", 2, 3, "3,5",
+       3},
+      {"text by the collation", "k\nKovács\n", "f\nKOVACS\nKovacsné\n", 1, 3, "Kovacsné", 2},
   };
   for (const auto& c : cases) {
     for (size_t budget : {size_t{1} << 20, size_t{2}}) {
@@ -184,6 +195,7 @@ TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
       EXPECT_EQ(found.count, c.count) << c.name;
       EXPECT_EQ(found.line, c.line) << c.name;
       EXPECT_EQ(found.value, c.value) << c.name;
+      EXPECT_EQ(found.distinct, c.distinct) << c.name;
     }
   }
 }

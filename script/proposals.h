@@ -20,7 +20,8 @@ std::string plain_name(const std::string& name);
 // Whether the field's name marks it as the key of its own table `table`:
 // id, az, azon, azonosito, kod, kulcs or sorszam, alone or after the
 // table's name, a stem of it or its first letters (dalid in dalok, fkod in
-// film, moziazon in mozi).
+// film, moziazon in mozi); or a name that identifies a row by what it is
+// (sor, leltar, regiszter, rendszam, isbn, mez).
 bool key_like_name(const std::string& field, const std::string& table);
 
 // Whether the name of a foreign key field points to the table `parent`,
@@ -35,21 +36,24 @@ bool name_points_to(const std::string& field, const std::string& parent,
                     const std::string& key);
 
 // The proposed primary key of `table`, its field names in order, or none
-// (empty) when the table has no natural key: the fewest fields, at most
-// three, whose values are never empty and never repeat as MariaDB compares
-// them, of kinds a teacher keys on (INT, BIGINT, VARCHAR, DATE, TIME), and
-// with nothing in `key_warnings`. Among keys of as many fields, those with
-// more key-like names come first (see key_like_name), then the earlier
-// fields. A generated key field is the proposal itself. The file is read
-// again at most once for the single fields and once for each further size
-// (the sets a size allows are cut by the number of distinct values of
-// their fields; of very many, the first 64 in that order are read), in
-// `budget` entries of memory, none when the first field is proposed and
-// known unique by its growing numbers. False with the message when the
-// file cannot be read.
+// (empty) when the table has no key by meaning: a field whose name says it
+// identifies the row (see key_like_name; then any name ending in a key word,
+// as tkod or albumid), or else the fewest fields, two or three, each named
+// as referring to a table (a name ending in a key word, or made of one of
+// `tables`, the pass's table names): the rows of a link table. A measured
+// value or a descriptive text never takes part. The key's values are never
+// empty and never repeat as MariaDB compares them, its kinds are INT,
+// BIGINT or VARCHAR, and `key_warnings` has nothing to say of it. A
+// generated key field is the proposal itself. The file is read once for the
+// single fields and once for each further size, in `budget` entries of
+// memory, none when the first field is proposed and known unique by its
+// growing numbers. At most 256 fields are read and 4096 sets of a size
+// looked at; `*undecided` tells when that bound left the table without a
+// proposal. False with the message when the file cannot be read.
 bool propose_key(const std::string& hely, const converted_table& table,
                  std::vector<std::string>* fields, std::string* err,
-                 size_t budget = size_t{1} << 20);
+                 size_t budget = size_t{1} << 20, const std::vector<std::string>& tables = {},
+                 bool* undecided = nullptr);
 
 // The fewest distinct values a field of a relationship must hold for its
 // values alone to propose it, where the names tell nothing.
@@ -57,18 +61,18 @@ inline constexpr size_t telling_distinct_values = 10;
 
 // The proposed relationships between `tables`, keyed as they are, in the
 // order of the referencing tables and their fields: at most one for each
-// field of another table, to the field that leads a table's primary key,
-// when
+// field, to the whole primary key of one field of a table (the same one
+// too, from another field), never a generated key, when
 // - MariaDB takes it (`relation_warnings` has nothing to say),
 // - every value (not NULL) of the field is among the key's values, as
 //   MariaDB compares them, and there is at least one,
-// - and the field's name points to the table (see name_points_to), or the
-//   field is a VARCHAR with at least `telling_distinct_values` distinct
-//   values, all of them found.
-// A key of one field is preferred to the first of several, a named table
-// to one that only the values suggest; the first of several fields is
-// taken only by a field named for it that is not its own table's whole
-// key, and of two tables keyed on each other's key, only the first
+// - and the field's name is made of, or ends in, the table's name or its
+//   key's name (see name_points_to; eloadoaz for regisztralo.az), the
+//   table's name first; or, where no name tells, the field holds at least
+//   `telling_distinct_values` distinct values and one table alone holds
+//   them all.
+// A table's own identifier (its whole key, named for it) refers to no
+// other, and of two tables keyed on each other's key only the first
 // relationship found is proposed. False with the message when a file
 // cannot be read.
 bool propose_relations(const std::string& hely, const std::vector<converted_table>& tables,

@@ -22,7 +22,8 @@ TEST(ProposalNames, KeyLikeAndPointingNames) {
       {"id", "tag", true},         {"\"az\"", "helyseg", true}, {"azon", "festok", true},
       {"dalid", "dalok", true},    {"eloadoid", "eloadok", true}, {"fkod", "film", true},
       {"moziazon", "mozi", true},  {"tid", "tervezo", true},     {"nev", "megallo", false},
-      {"femid", "anyag", false},   {"pilotaaz", "eredmeny", false}, {"leltar", "kepek", false},
+      {"leltar", "kepek", true},  {"sor", "kutya", true},
+      {"femid", "anyag", false},   {"pilotaaz", "eredmeny", false}, {"datum", "gp", false},
   };
   for (const auto& c : own) {
     EXPECT_EQ(key_like_name(c.field, c.table), c.key_like) << c.field << " in " << c.table;
@@ -49,6 +50,7 @@ TEST(ProposalNames, KeyLikeAndPointingNames) {
       // A bare key word names no other table; nor does a field that only
       // begins with a table's name.
       {"id", "tag", "id", false},
+      {"evid", "level", "id", false},
       {"az", "helyseg", "az", false},
       {"helyezes", "hely", "id", false},
       {"honnan", "megallo", "nev", false},
@@ -91,18 +93,27 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
   } cases[] = {
       {"the first unique field", "az\tnev\n1\tKiss\n2\tNagy\n3\tKiss\n", "az"},
       {"a key-like name before an earlier field", "nev\tkod\nKiss\tA\nNagy\tB\n", "kod"},
-      {"a key-like name that repeats gives way", "kod\tnev\nA\tKiss\nA\tNagy\n", "nev"},
+      {"a key-like name that repeats gives way to none: a name is no key",
+       "kod\tnev\nA\tKiss\nA\tNagy\n", ""},
+      {"a unique name or title is no key", "nev\tcim\nA\tX\nB\tY\n", ""},
+      {"a name ending in a key word", "tkod\tcim\n1\tX\n2\tY\n", "tkod"},
       {"values equal as MariaDB compares them are repeats",
        "nev\tsorszam\tjegy\nKovács\t1\t5\nKOVACS\t2\t4\n", "sorszam"},
-      {"a field with an empty value is no key", "az\tnev\n1\tKiss\n\tNagy\n3\tTóth\n", "nev"},
+      {"a field with an empty value is no key", "az\tnev\n1\tKiss\n\tNagy\n3\tTóth\n", ""},
       {"one day written two ways repeats", "datum\tnev\n2023.5.1\tKiss\n2023.05.01\tKiss\n",
        ""},
-      {"two fields, the earliest pair", "ev\thelyezes\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n",
-       "ev,helyezes"},
-      {"three fields", "a\tb\tc\n1\t1\t1\n1\t1\t2\n1\t2\t1\n2\t1\t1\n", "a,b,c"},
+      {"a link table's two referring fields",
+       "tanuloaz\ttargykod\tjegy\n1\tA\t5\n1\tB\t4\n2\tA\t5\n", "tanuloaz,targykod"},
+      {"three", "aid\tbid\tcid\n1\t1\t1\n1\t1\t2\n1\t2\t1\n2\t1\t1\n", "aid,bid,cid"},
+      {"a year or a rank that makes the rows unique is a coincidence",
+       "ev\thelyezes\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n", ""},
+      {"so is a score beside two referring fields",
+       "vizsgazoaz\tvizsgatargyaz\tszobeli\n1\t1\t5\n1\t1\t4\n2\t1\t3\n", ""},
+      {"and a date or an amount", "vasarlokod\tdatum\tosszeg\n1\t2023.1.1\t5\n1\t2023.1.2\t5\n",
+       ""},
       {"no natural key", "a\tb\n1\t1\n1\t1\n", ""},
       {"a 0 stays 0 under AUTO_INCREMENT: an INT field with zeros is a key of its own",
-       "sor\toszlop\n0\t1\n1\t1\n2\t2\n", "sor"},
+       "sorszam\toszlop\n0\t1\n1\t1\n2\t2\n", "sorszam"},
       {"decimal numbers are not proposed", "ertek\tnev\n1,5\tKiss\n2,5\tKiss\n", ""},
       {"a field of 0, 1 and -1 is not proposed", "jo\tnev\n0\tKiss\n-1\tKiss\n", ""},
       {"no records, no key", "az\tnev\n", ""},
@@ -120,7 +131,7 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
 
 TEST(ProposeKey, SpilledHashesGiveTheSameAnswer) {
   temp_dir dir;
-  std::string contents = "a\tb\tc\n";
+  std::string contents = "aid\tbid\tc\n";
   for (int i = 0; i < 3000; ++i) {
     contents += std::to_string(i % 50) + "\t" + std::to_string(i / 50) + "\tx\n";
   }
@@ -128,7 +139,49 @@ TEST(ProposeKey, SpilledHashesGiveTheSameAnswer) {
   std::vector<std::string> key;
   std::string err;
   ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 64)) << err;
-  EXPECT_EQ(joined(key), "a,b");
+  EXPECT_EQ(joined(key), "aid,bid");
+}
+
+TEST(ProposeKey, FieldsNamedForTheTablesOfThePassReferToThem) {
+  temp_dir dir;
+  converted_table table = read_table(
+      dir, "jegy.txt", "tanulo\ttargy\tjegy\nKiss\tmatek\t5\nKiss\tfizika\t4\nNagy\tmatek\t5\n");
+  std::vector<std::string> key;
+  std::string err;
+  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 1024, {"jegy", "tanulo", "targy"}))
+      << err;
+  EXPECT_EQ(joined(key), "tanulo,targy");
+  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 1024, {"jegy"})) << err;
+  EXPECT_EQ(joined(key), "");
+}
+
+TEST(ProposeKey, TheWidestTableIsDecidedInBoundedTimeOrNotProposed) {
+  // 1,017 fields, the most InnoDB takes, four records: every field named
+  // as referring, no two of them telling the records apart.
+  const struct {
+    const char* name;
+    size_t fields;
+    bool undecided;
+  } cases[] = {{"a few fields are all tried", 8, false},
+               {"too many sets to try are not proposed", 1017, true}};
+  for (const auto& c : cases) {
+    temp_dir dir;
+    std::string header, records[4];
+    for (size_t i = 0; i < c.fields; ++i) {
+      header += (i ? "\t" : "") + ("f" + std::to_string(i) + "id");
+      for (int r = 0; r < 4; ++r) records[r] += (i ? "\t" : "") + std::to_string(r / 2);
+    }
+    std::string contents = header + "\n";
+    for (const std::string& record : records) contents += record + "\n";
+    converted_table table = read_table(dir, "t.txt", contents);
+    std::vector<std::string> key;
+    std::string err;
+    bool undecided = false;
+    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, size_t{1} << 20, {}, &undecided))
+        << err;
+    EXPECT_EQ(joined(key), "") << c.name;
+    EXPECT_EQ(undecided, c.undecided) << c.name;
+  }
 }
 
 TEST(ProposeKey, AGeneratedKeyAndAGrowingFirstFieldNeedNoReading) {
@@ -205,6 +258,106 @@ TEST(ProposeRelations, NamesOrManyValuesAllFound) {
   for (int i = 0; i < 9; ++i) few += "Megálló " + std::to_string(i) + "\n";
   EXPECT_EQ(proposed({{"megallo.txt", stops}, {"utazas.txt", few}}, {"nev", ""}),
             std::vector<std::string>{});
+}
+
+// Ids 1 to n, one a line, after a header of `fields`, each record ending
+// in `tail`.
+std::string numbered(const std::string& fields, int n, const std::string& tail) {
+  std::string text = fields + "\n";
+  for (int i = 1; i <= n; ++i) text += std::to_string(i) + tail + "\n";
+  return text;
+}
+
+// A table of the one field `field` holding `values`.
+std::string column(const std::string& field, const std::vector<int>& values) {
+  std::string text = field + "\n";
+  for (int value : values) text += std::to_string(value) + "\n";
+  return text;
+}
+
+TEST(ProposeRelations, PointTheRightWayAtTheWholeKey) {
+  std::string pair = "ferfiid\tnoid\n";
+  for (int i = 0; i < 12; ++i) {
+    pair += std::to_string(1 + 2 * i) + "\t" + std::to_string(2 + 3 * i) + "\n";
+  }
+  std::string staff = "id\tfonokid\n";
+  for (int i = 1; i <= 14; ++i) staff += std::to_string(i) + "\t" + std::to_string(2 + i % 10) + "\n";
+  std::string sign = "az\tjel\n", categories = "kod\tmegnevezes\n";
+  for (int i = 0; i < 12; ++i) {
+    sign += std::to_string(i + 1) + "\t" + std::string(1, static_cast<char>('A' + i % 2)) + "\n";
+    categories += std::string(1, static_cast<char>('A' + i)) + "\tx\n";
+  }
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> keys;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one parent twice, by the key's name and by the values alone",
+       {{"par.txt", pair}, {"tag.txt", numbered("id\tnev", 40, "\tx")}},
+       {"", "id"},
+       {"par.ferfiid>tag.id", "par.noid>tag.id"}},
+      {"a table to itself, by a field named for its key",
+       {{"dolgozo.txt", staff}}, {"id"}, {"dolgozo.fonokid>dolgozo.id"}},
+      {"the parent is the table named, not the one its own key repeats",
+       {{"eladas.txt", "aru_kod\tdb\n1\t5\n2\t3\n"},
+        {"aru.txt", "aru_kod\tnev\n1\tA\n2\tB\n3\tC\n"}},
+       {"aru_kod", "aru_kod"},
+       {"eladas.aru_kod>aru.aru_kod"}},
+      {"to the table named before one keyed on a field of the same name",
+       {{"foglalkozasok.txt", "megyekod\tfog\n1\tx\n2\ty\n"},
+        {"lakosok.txt", "megyekod\tszam\n1\t5\n2\t6\n3\t7\n"},
+        {"megyek.txt", "megyekod\tnev\n1\tA\n2\tB\n3\tC\n"}},
+       {"", "megyekod", "megyekod"},
+       {"foglalkozasok.megyekod>megyek.megyekod", "lakosok.megyekod>megyek.megyekod"}},
+      {"never to one field of a key of two",
+       {{"rendeles.txt", "ev\ttkaz\n2020\t1\n2021\t2\n"},
+        {"tkar.txt", "ev\ttkaz\tertek\n2020\t1\t5\n2021\t2\t6\n"}},
+       {"", "ev,tkaz"},
+       {}},
+      {"two letters inside a table's name name nothing",
+       {{"meres.txt", "evid\tertek\n1\t5\n2\t6\n3\t7\n"}, {"level.txt", numbered("id", 5, "")}},
+       {"", "id"},
+       {}},
+      {"a value in every record counts once: two values tell too little",
+       {{"tanulo.txt", sign}, {"kategoria.txt", categories}},
+       {"az", "kod"},
+       {}},
+      {"numbers that fill a run count something",
+       {{"hely.txt", column("kerulet", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 3})},
+        {"allomas.txt", numbered("id", 40, "")}},
+       {"", "id"},
+       {}},
+      {"scattered numbers all found refer",
+       {{"iro.txt", column("szulhely", {3, 9, 17, 22, 31, 38, 44, 51, 60, 72, 9})},
+        {"fold.txt", numbered("azon", 80, "")}},
+       {"", "azon"},
+       {"iro.szulhely>fold.azon"}},
+      {"nor when two tables hold them all",
+       {{"iro.txt", column("szulhely", {3, 9, 17, 22, 31, 38, 44, 51, 60, 72, 9})},
+        {"fold.txt", numbered("azon", 80, "")},
+        {"varos.txt", numbered("azon", 90, "")}},
+       {"", "azon", "azon"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(proposed(c.files, c.keys), c.expected) << c.name;
+  }
+}
+
+TEST(ProposeRelations, NeverToAGeneratedKey) {
+  // tanulo's az is not its row number: the generated id says nothing of
+  // the grades' tanuloaz, which happen to lie in 1..3.
+  temp_dir dir;
+  converted_table tanulo = read_table(dir, "tanulo.txt", "az\tnev\n7\tKiss\n9\tNagy\n8\tTóth\n");
+  add_generated_key(&tanulo, "id");
+  tanulo.primary_key = {"id"};
+  converted_table jegy = read_table(dir, "jegy.txt", "tanuloaz\tjegy\n1\t5\n2\t4\n3\t3\n");
+  jegy.primary_key = {};
+  std::vector<relation> found;
+  std::string err;
+  ASSERT_TRUE(propose_relations(dir.path() + "/", {jegy, tanulo}, &found, &err)) << err;
+  EXPECT_TRUE(found.empty());
 }
 
 TEST(ProposeRelations, KeysOfSeveralFieldsAndTablesKeyedAlike) {

@@ -723,7 +723,10 @@ TEST_F(RoundTrip, TheExamArchiveArrivesAsWritten) {
 // keys for the tables without a natural key), or with the empty answer at
 // every key and at the relationships. The script must import without an
 // error or a warning.
-void import_proposals(const std::string& name, const std::string& folder, bool javaslat) {
+// `warned`: the warnings are those of the quoted sets only (a set of the
+// archive may be warned of otherwise).
+void import_proposals(const std::string& name, const std::string& folder, bool javaslat,
+                      bool warned = true) {
   SCOPED_TRACE(name + (javaslat ? " (--javaslat)" : " (Enter)"));
   temp_dir dir;
   std::vector<std::string> files = link_sources({name, folder, {}}, dir);
@@ -734,7 +737,9 @@ void import_proposals(const std::string& name, const std::string& folder, bool j
       testing::run_vornal(answers, "", javaslat ? std::vector<std::string>{"--javaslat"}
                                                 : std::vector<std::string>{});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(warning_lines(run.output), quote_warnings(name)) << testing::plain(run.output);
+  if (warned) {
+    EXPECT_EQ(warning_lines(run.output), quote_warnings(name)) << testing::plain(run.output);
+  }
   std::string script = testing::read_file(dir / (database + ".sql"));
   ASSERT_FALSE(script.empty());
   mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
@@ -754,6 +759,38 @@ TEST_F(RoundTrip, ProposalsTakenOnTheRealExamTablesImport) {
     std::string folder = entry.path().filename().string();
     import_proposals(folder, entry.path().string(), true);
     import_proposals(folder, entry.path().string(), false);
+  }
+}
+
+// The exam archive beside the real data (VORNAL_ARCHIVE points elsewhere).
+std::string archive_folder() {
+  const char* folder = std::getenv("VORNAL_ARCHIVE");
+  if (folder != nullptr && *folder != '\0') return folder;
+  return (fs::path(realdata_folder()).parent_path() / "archive").string();
+}
+
+TEST_F(RoundTrip, ProposalsTakenOnTheExamArchiveImport) {
+  const std::string archive = archive_folder();
+  if (!fs::is_directory(archive)) {
+    GTEST_SKIP() << "skipped: no exam archive in " << archive
+                 << " (VORNAL_ARCHIVE=/path points elsewhere)";
+  }
+  std::vector<fs::path> sets;
+  for (const auto& entry : fs::directory_iterator(archive)) {
+    if (entry.is_directory()) sets.push_back(entry.path());
+  }
+  std::sort(sets.begin(), sets.end());
+  ASSERT_FALSE(sets.empty()) << "no data sets in " << archive;
+  // Its one table is separated by semicolons, with names too long for
+  // MariaDB until such a file is read by its fields.
+  const std::set<std::string> semicolon_separated = {"2006okt_kozep_csoportok"};
+  for (const fs::path& set : sets) {
+    if (semicolon_separated.count(set.filename().string()) > 0) {
+      std::cout << "skipped until semicolon-separated files are read: " << set.filename()
+                << "\n";
+      continue;
+    }
+    import_proposals(set.filename().string(), set.string(), true, false);
   }
 }
 

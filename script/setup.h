@@ -3,6 +3,7 @@
 #ifndef VORNAL_SCRIPT_SETUP_H
 #define VORNAL_SCRIPT_SETUP_H
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,13 +25,18 @@ struct conversion_state {
   std::vector<std::string> tablak;   // source file names, sorted
   int plusz_kulcs = 0;               // tables to receive a generated key
   std::vector<std::string> plusz_kulcs_tables;  // as typed, without ".txt"
-  std::string auto_kulcs;            // "i" or "n"
+  bool auto_kulcs = false;           // a single key is the first field, unasked
   // The tool answers every question after the folder itself, with its
   // proposals (vornal --javaslat).
   bool javaslat = false;
   // Names and values in double quotes are read without them (vornal
   // --idezojelek).
   bool idezojelek = false;
+  // The sources read ahead for the generated-key question, by file name,
+  // with their proposed keys: their conversion reads them no more.
+  std::map<std::string, converted_table> analysed;
+  std::map<std::string, std::vector<std::string>> proposed_keys;
+  std::set<std::string> undecided_keys;  // too many fields to propose one
   std::vector<converted_table> tables;  // the converted tables, in order
   std::set<std::string> constraint_names;  // used in this script
   // The relationships written, as "table.field>table.field" of positions.

@@ -160,12 +160,21 @@ std::string banner() {
          "\n";
 }
 
+std::string generated_key_proposal(const std::vector<std::string>& keyless) {
+  std::string line = "\x1b[34m Javasolt kulcsmező:\x1b[0m ";
+  if (keyless.empty()) return line + "nincs, minden táblának van kulcsa (Enter: 0)\n";
+  line += "\x1b[32m";
+  for (size_t i = 0; i < keyless.size(); ++i) line += (i ? ", " : "") + keyless[i];
+  return line + "\x1b[0m (Enter: elfogadás)\n";
+}
+
 std::string setup(const std::vector<std::string>& sources,
-                  const std::string& generated_key_prompts) {
+                  const std::string& generated_key_prompts,
+                  const std::vector<std::string>& keyless) {
   std::string out = "\x1b[K Adatbázis neve:  \x1b[34m\x1b[1mMappaválasztás...\x1b[0m\n";
   out += " Források: ";
   for (const std::string& name : sources) out += "\x1b[32m\x1b[1m" + name + "\x1b[0m ";
-  out += "\n" + separator;
+  out += "\n" + separator + generated_key_proposal(keyless);
   out += "\x1b[K Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) ";
   out += generated_key_prompts;
   out += "\x1b[K Kulcsmezők automatikus generálása első mezők alapján? (i/n) ";

@@ -125,8 +125,13 @@ std::string plain(const std::string& output);
 namespace transcript {
 extern const std::string separator;  // with its line end
 std::string banner();
+// The setup up to the automatic-key question; `keyless` are the tables
+// proposed for a generated key.
 std::string setup(const std::vector<std::string>& sources,
-                  const std::string& generated_key_prompts);
+                  const std::string& generated_key_prompts,
+                  const std::vector<std::string>& keyless = {});
+// The line of the tables proposed for a generated key (none: nincs).
+std::string generated_key_proposal(const std::vector<std::string>& keyless);
 // The generated-key table prompt: n of count.
 std::string table_name_prompt(int n, int count);
 std::string table_start(const std::string& upper_name);

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Measures the tool's proposals against a sheet of the keys and relationships
+each exam states (the archive's keys.tsv): runs `vornal --javaslat` on every
+set named there and compares the keys and relationships its script holds.
+
+  tools/measure_proposals.py VORNAL ARCHIVE [--list]
+
+A generated key (a key field the source file does not have) matches the
+sheet's "-". Names are compared in lower case, a key's fields as a set.
+The sheet is a measuring stick for the proposals only: the tool never reads it.
+"""
+import csv, os, re, subprocess, sys, tempfile
+
+
+def header_fields(path):
+    data = open(path, 'rb').read()
+    for enc in ('utf-8-sig', 'cp1250'):
+        try:
+            text = data.decode(enc)
+            break
+        except UnicodeDecodeError:
+            continue
+    first = text.splitlines()[0] if text else ''
+    sep = '\t' if '\t' in first else ';'
+    return {f.strip().strip('"').lower() for f in first.split(sep)}
+
+
+def run_set(vornal, folder):
+    with tempfile.TemporaryDirectory() as tmp:
+        headers = {}
+        for name in os.listdir(folder):
+            link = name[:-4] + '.txt' if name.endswith('.TXT') else name
+            os.symlink(os.path.join(folder, name), os.path.join(tmp, link))
+            if link.endswith('.txt'):
+                headers[link[:-4].lower()] = header_fields(os.path.join(folder, name))
+        try:
+            run = subprocess.run([vornal, '--javaslat'], input=b'm\n' + tmp.encode() + b'\nn\n',
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
+                                 env=dict(os.environ, TERM='dumb', DISPLAY='', WAYLAND_DISPLAY=''))
+        except subprocess.TimeoutExpired:
+            return None, None, 'timeout'
+        path = os.path.join(tmp, 'm.sql')
+        if not os.path.exists(path):
+            return None, None, 'no script: ' + run.stdout.decode(errors='replace')[-300:]
+        lines = open(path, encoding='utf-8', errors='replace').read().splitlines()
+    keys, rels = {}, set()
+    table = None
+    for line in lines:
+        m = re.match(r'ALTER TABLE `([^`]*)`', line)
+        if m:
+            table = m.group(1).lower()
+            continue
+        m = re.match(r'ADD PRIMARY KEY \((.*)\);', line)
+        if m and table is not None:
+            fields = [f.strip('`').lower() for f in m.group(1).split(',')]
+            if len(fields) == 1 and fields[0] not in headers.get(table, {fields[0]}):
+                keys[table] = '-'
+            else:
+                keys[table] = ','.join(sorted(fields))
+            continue
+        m = re.match(r'ADD CONSTRAINT `[^`]*` FOREIGN KEY \(`([^`]*)`\) REFERENCES `([^`]*)` \(`([^`]*)`\);', line)
+        if m and table is not None:
+            rels.add((table, m.group(1).lower(), m.group(2).lower(), m.group(3).lower()))
+    return keys, rels, None
+
+
+def main():
+    vornal, archive = sys.argv[1], sys.argv[2]
+    listing = '--list' in sys.argv
+    sheet_keys, sheet_rels = {}, {}
+    with open(os.path.join(archive, 'keys.tsv'), encoding='utf-8') as f:
+        for row in csv.DictReader(f, delimiter='\t', quoting=csv.QUOTE_NONE):
+            s, t = row['set'], row['table'].lower()
+            if row['kind'] == 'key':
+                v = row['fields'].lower()
+                sheet_keys.setdefault(s, {})[t] = v if v == '-' else ','.join(sorted(v.split(',')))
+            else:
+                fk, target = row['fields'].lower().split('->')
+                pt, pk = target.split('.')
+                sheet_rels.setdefault(s, set()).add((t, fk, pt, pk))
+    k_right = k_wrong = k_missed = 0
+    r_right = r_wrong = r_missed = 0
+    notes = []
+    for s in sorted(set(sheet_keys) | set(sheet_rels)):
+        keys, rels, err = run_set(vornal, os.path.join(archive, s))
+        if err:
+            notes.append(f'{s}: {err}')
+            keys, rels = {}, set()
+        for t, want in sheet_keys.get(s, {}).items():
+            got = keys.get(t)
+            if got == want:
+                k_right += 1
+            elif got is None:
+                k_missed += 1
+                notes.append(f'{s}: key {t}: none, sheet {want}')
+            else:
+                k_wrong += 1
+                notes.append(f'{s}: key {t}: {got}, sheet {want}')
+        want_rels = sheet_rels.get(s, set())
+        for r in sorted(rels | want_rels):
+            text = f'{r[0]}.{r[1]} -> {r[2]}.{r[3]}'
+            if r in rels and r in want_rels:
+                r_right += 1
+            elif r in rels:
+                r_wrong += 1
+                notes.append(f'{s}: rel wrong {text}')
+            else:
+                r_missed += 1
+                notes.append(f'{s}: rel missed {text}')
+    if listing:
+        print('\n'.join(notes))
+    total_k = k_right + k_wrong + k_missed
+    total_r = r_right + r_missed
+    print(f'keys: {k_right} of {total_k} right, {k_wrong} wrong, {k_missed} none')
+    print(f'relationships: {r_right} of {total_r} right, {r_missed} missed, {r_wrong} wrong')
+
+
+if __name__ == '__main__':
+    main()
