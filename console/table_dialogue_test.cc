@@ -116,10 +116,10 @@ TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
   write_file(dir / "enekes.txt", "\xEF\xBB\xBFid;nev;\"megj\"\r\n1;Kiss;\"a;b \"\"c\"\"\"\r\n");
   testing::dialogue_run run = convert(dir, "0\ni\n0\nn\nn\n");
   EXPECT_EQ(run.output,
-            t::banner() + t::setup({"enekes.txt"}, "") + t::table_start("ENEKES") +
+            t::banner() + t::setup({"enekes.txt"}, "", {"enekes"}) + t::table_start("ENEKES") +
                 t::summary("ENEKES", "id,nev,megj", {"BOOLEAN", "VARCHAR(4)", "VARCHAR(7)"}) +
                 " \x1b[32mENEKES\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
-                t::key_count_prompt({"nev"}) + t::relations_question() +
+                t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(1,\"Kiss\",\"a;b \\\"c\\\"\");"), std::string::npos)
       << read_file(dir / "db.sql");

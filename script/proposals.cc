@@ -183,6 +183,9 @@ std::string plain_name(const std::string& name) {
 bool key_like_name(const std::string& field, const std::string& table) {
   std::string name = plain_name(field);
   if (is_key_word(name) || is_identifier_word(name)) return true;
+  // A table of classes whose field osztaly names each class: the field
+  // that bears the table's own name is what its rows are.
+  if (name == plain_name(table)) return true;
   std::vector<std::string> endings(std::begin(key_words), std::end(key_words));
   return named_after(name, plain_name(table), endings);
 }
