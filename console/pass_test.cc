@@ -111,7 +111,9 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     std::string text = testing::plain(run.output);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
     EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
-    if (c.answer != nullptr) EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+    if (c.answer != nullptr) {
+      EXPECT_NE(text.find(c.answer), std::string::npos) << text;
+    }
     EXPECT_TRUE(std::filesystem::exists(dir / "db.sql")) << c.name;
   }
   // A folder without sources: no script, exit code 1.

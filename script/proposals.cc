@@ -183,9 +183,6 @@ std::string plain_name(const std::string& name) {
 bool key_like_name(const std::string& field, const std::string& table) {
   std::string name = plain_name(field);
   if (is_key_word(name) || is_identifier_word(name)) return true;
-  // A table of classes whose field osztaly names each class: the field
-  // that bears the table's own name is what its rows are.
-  if (name == plain_name(table)) return true;
   std::vector<std::string> endings(std::begin(key_words), std::end(key_words));
   return named_after(name, plain_name(table), endings);
 }
@@ -218,7 +215,11 @@ bool propose_key(const std::string& hely, const converted_table& table,
       continue;
     }
     if (measured_or_descriptive(table.mezok[i])) continue;
-    bool own_name = key_like_name(table.mezok[i], table.name);
+    // A text that bears its table's own name (osztaly in osztaly: 9.A)
+    // names what the rows are; a number so named (jegy in jegy) is measured.
+    bool own_name = key_like_name(table.mezok[i], table.name) ||
+                    (table.tipus[i].kind == type_kind::VARCHAR &&
+                     plain_name(table.mezok[i]) == plain_name(table.name));
     bool ending = identifying_name(table.mezok[i]);
     if (own_name) own.push_back(i);
     if (own_name || ending) identifying.push_back(i);

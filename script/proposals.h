@@ -21,8 +21,7 @@ std::string plain_name(const std::string& name);
 // id, az, azon, azonosito, kod, kulcs or sorszam, alone or after the
 // table's name, a stem of it or its first letters (dalid in dalok, fkod in
 // film, moziazon in mozi); or a name that identifies a row by what it is
-// (sor, leltar, regiszter, rendszam, isbn, mez), or the table's own name
-// (osztaly in osztaly).
+// (sor, leltar, regiszter, rendszam, isbn, mez).
 bool key_like_name(const std::string& field, const std::string& table);
 
 // Whether the name of a foreign key field points to the table `parent`,

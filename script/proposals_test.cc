@@ -129,6 +129,28 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
   }
 }
 
+// A text named as its own table names what the rows are; a number so
+// named is a measure of them.
+TEST(ProposeKey, AFieldNamedAsItsTableIsAKeyWhenItIsText) {
+  const struct {
+    const char* file;
+    std::string contents;
+    std::string key;
+  } cases[] = {
+      {"osztaly.txt", "osztaly\tterem\n9.A\t12\n9.B\t14\n", "osztaly"},
+      {"jegy.txt", "jegy\tmegjegyzes\n5\tx\n4\ty\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    temp_dir dir;
+    converted_table table = read_table(dir, c.file, c.contents);
+    std::vector<std::string> key;
+    std::string err;
+    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+    EXPECT_EQ(joined(key), c.key);
+  }
+}
+
 TEST(ProposeKey, SpilledHashesGiveTheSameAnswer) {
   temp_dir dir;
   std::string contents = "aid\tbid\tc\n";

@@ -762,15 +762,8 @@ TEST_F(RoundTrip, ProposalsTakenOnTheRealExamTablesImport) {
   }
 }
 
-// The exam archive beside the real data (VORNAL_ARCHIVE points elsewhere).
-std::string archive_folder() {
-  const char* folder = std::getenv("VORNAL_ARCHIVE");
-  if (folder != nullptr && *folder != '\0') return folder;
-  return (fs::path(realdata_folder()).parent_path() / "archive").string();
-}
-
 TEST_F(RoundTrip, ProposalsTakenOnTheExamArchiveImport) {
-  const std::string archive = archive_folder();
+  const std::string archive = testing::archive_folder();
   if (!fs::is_directory(archive)) {
     GTEST_SKIP() << "skipped: no exam archive in " << archive
                  << " (VORNAL_ARCHIVE=/path points elsewhere)";
@@ -781,15 +774,10 @@ TEST_F(RoundTrip, ProposalsTakenOnTheExamArchiveImport) {
   }
   std::sort(sets.begin(), sets.end());
   ASSERT_FALSE(sets.empty()) << "no data sets in " << archive;
-  // Its one table is separated by semicolons, with names too long for
-  // MariaDB until such a file is read by its fields.
-  const std::set<std::string> semicolon_separated = {"2006okt_kozep_csoportok"};
   for (const fs::path& set : sets) {
-    if (semicolon_separated.count(set.filename().string()) > 0) {
-      std::cout << "skipped until semicolon-separated files are read: " << set.filename()
-                << "\n";
-      continue;
-    }
+    // A set MariaDB refuses as it is: its warning and the refusal are
+    // TheExamArchiveArrivesAsWritten's.
+    if (archive_refused.count(set.filename().string()) > 0) continue;
     import_proposals(set.filename().string(), set.string(), true, false);
   }
 }

@@ -98,7 +98,9 @@ TEST(Sources, ATableNameAnswerNamesItsFileInAnyLetterCaseOfTxt) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names_file(c.answer, c.entry), c.names) << c.answer << " / " << c.entry;
-    if (c.names) EXPECT_EQ(table_answer(c.entry), c.answer) << c.entry;
+    if (c.names) {
+      EXPECT_EQ(table_answer(c.entry), c.answer) << c.entry;
+    }
   }
   EXPECT_EQ(table_answer("adat.txt.bak"), std::nullopt);
 }

@@ -46,6 +46,69 @@ void byte_contexts::end_word() {
 void byte_contexts::add(const char* data, size_t size) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   const unsigned char* end = p + size;
+  if (utf8_so_far_) skip_utf8(p, end);
+  collect(p, end);
+}
+
+void byte_contexts::skip_utf8(const unsigned char*& p, const unsigned char* end) {
+  while (p < end) {
+    unsigned char b = *p;
+    if (utf8_needed_ > 0) {
+      if (b < utf8_low_ || b > utf8_high_) break;
+      utf8_started_ += static_cast<char>(b);
+      utf8_low_ = 0x80;
+      utf8_high_ = 0xBF;
+      if (--utf8_needed_ == 0) utf8_started_.clear();
+      ++p;
+      continue;
+    }
+    if (b >= 0x80) {
+      // The first byte of a character, and the range of the second.
+      if (b >= 0xC2 && b <= 0xDF) {
+        utf8_needed_ = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        utf8_needed_ = 2;
+        if (b == 0xE0) utf8_low_ = 0xA0;
+        if (b == 0xED) utf8_high_ = 0x9F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        utf8_needed_ = 3;
+        if (b == 0xF0) utf8_low_ = 0x90;
+        if (b == 0xF4) utf8_high_ = 0x8F;
+      } else {
+        break;
+      }
+      utf8_before_ = before_;
+      utf8_started_.assign(1, static_cast<char>(b));
+      ++p;
+      continue;
+    }
+    const unsigned char* q = p + 1;
+    while (end - q >= 8) {
+      uint64_t word;
+      __builtin_memcpy(&word, q, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+      q += 8;
+    }
+    while (q < end && *q < 0x80) ++q;
+    before_ = ascii_key(q[-1]);
+    p = q;
+  }
+  if (p < end) break_utf8();
+}
+
+void byte_contexts::break_utf8() {
+  // From the character under way on, every byte counts.
+  utf8_so_far_ = false;
+  utf8_needed_ = 0;
+  if (utf8_started_.empty()) return;
+  before_ = utf8_before_;
+  std::string started = std::move(utf8_started_);
+  utf8_started_.clear();
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(started.data());
+  collect(s, s + started.size());
+}
+
+void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     unsigned char b = *p;
     if (pending_ >= 0) {
@@ -88,6 +151,8 @@ void byte_contexts::add(const char* data, size_t size) {
 }
 
 void byte_contexts::finish() {
+  // A character cut by the end of the file breaks UTF-8 too.
+  if (utf8_so_far_ && utf8_needed_ > 0) break_utf8();
   if (pending_ >= 0) note(pending_before_, pending_, no_letter);
   pending_ = -1;
   before_ = no_letter;

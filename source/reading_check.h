@@ -30,7 +30,9 @@ namespace vornal {
 // so a reading splits the word further at those it reads as no letter).
 class byte_contexts {
  public:
-  // Adds the next bytes of the file, in any number of calls.
+  // Adds the next bytes of the file, in any number of calls. Bytes that are
+  // valid UTF-8 up to the first that breaks it are not kept (see
+  // utf8_so_far_): a valid UTF-8 file leaves no contexts.
   void add(const char* data, size_t size);
   // Ends the file: the last byte's neighbour after it is no letter.
   void finish();
@@ -77,6 +79,20 @@ class byte_contexts {
   int before_ = no_letter;  // the key of the last byte added
   int pending_ = -1;        // a byte from 0x80 whose next byte is to come
   int pending_before_ = no_letter;
+  // Until a byte breaks UTF-8, the bytes are only checked as UTF-8: the
+  // contexts serve the check of a single-byte code page, and a file is
+  // read in one only when its first byte beyond ASCII breaks UTF-8 (a
+  // valid character before it makes the file UTF-8, named at that byte).
+  // The bytes of the character under way are kept, to be added when it
+  // breaks.
+  void skip_utf8(const unsigned char*& p, const unsigned char* end);
+  void collect(const unsigned char* p, const unsigned char* end);
+  void break_utf8();
+  bool utf8_so_far_ = true;
+  int utf8_needed_ = 0;  // continuation bytes still to come
+  unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;  // the next one's range
+  std::string utf8_started_;  // the bytes of the character under way
+  int utf8_before_ = no_letter;  // the key before its first byte
 };
 
 // How a file reads in one single-byte code page.

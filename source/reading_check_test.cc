@@ -120,6 +120,14 @@ TEST(ReadingCheck, WordsOfTheFile) {
       {"repeated words once", "\xE9s \xE9s\n\xE9s", {"\xE9"}},
       {"words without such bytes", "plain words", {}},
       {"a long run cut", std::string(40, '\xE9'), {std::string(32, '\xE9'), std::string(8, '\xE9')}},
+      // A file is checked in a single-byte code page only when UTF-8
+      // breaks before any valid character beyond ASCII: valid UTF-8 is
+      // passed over, and the character under way when it breaks counts.
+      {"valid UTF-8 leaves none", "Gy\xC5\x91r \xC3\xA9s", {}},
+      {"a character under way when UTF-8 breaks", "k\xE1\xA0x \xE9", {"\xE1\xA0", "\xE9"}},
+      {"a character cut by the end of the file", "Gy\xC5", {"\xC5"}},
+      {"an overlong form is no UTF-8", "\xE0\x80" "a", {"\xE0\x80"}},
+      {"after valid UTF-8, from the break on", "\xC3\xA9s Gy\xF5r", {"\xF5"}},
   };
   for (const auto& c : cases) {
     for (size_t piece : {size_t{1}, size_t{2}, size_t{1} << 16}) {
