@@ -56,7 +56,7 @@ for set in $sets; do
       answers="$answers$(windows_path "$folder/$side/$name" | sed 's/\\/\\\\/g')\n0\ni\n"
     fi
     for file in $(cd "$set" && ls | LC_ALL=C sort); do
-      case "$file" in *.txt*) answers="${answers}0\n" ;; esac
+      case "$file" in *.[tT][xX][tT]*) answers="${answers}0\n" ;; esac
     done
     answers="${answers}n\nn\n"
     if [ "$side" = linux ]; then
