@@ -98,11 +98,12 @@ process_result mariadb(const std::string& input, const std::vector<std::string>&
   return mariadb_at(socket_path(), input, options);
 }
 
-// The rows of a query, each a list of fields (tab-separated, raw output).
-std::vector<std::vector<std::string>> query(const std::string& sql) {
+// The rows of a query on the server at `socket`, each a list of fields
+// (tab-separated, raw output).
+std::vector<std::vector<std::string>> query_at(const std::string& socket, const std::string& sql) {
   // Read back in UTF-8; the import itself runs with no character set option.
-  process_result result = mariadb(
-      sql, {"--batch", "--raw", "--skip-column-names", "--default-character-set=utf8mb4"});
+  process_result result = mariadb_at(
+      socket, sql, {"--batch", "--raw", "--skip-column-names", "--default-character-set=utf8mb4"});
   EXPECT_EQ(result.exit_code, 0) << sql << "\n" << result.output;
   std::vector<std::vector<std::string>> rows;
   size_t start = 0;
@@ -122,6 +123,11 @@ std::vector<std::vector<std::string>> query(const std::string& sql) {
     start = end + 1;
   }
   return rows;
+}
+
+// The rows of a query on the private server.
+std::vector<std::vector<std::string>> query(const std::string& sql) {
+  return query_at(socket_path(), sql);
 }
 
 std::string sql_text(const std::string& text) {
@@ -454,30 +460,6 @@ void round_trip(const data_set& set) {
         << " / database "
         << (mismatch.second == actual.end() ? "(none)" : *mismatch.second);
   }
-}
-
-// The rows of a query on the server at `socket`, each a list of fields.
-std::vector<std::vector<std::string>> query_at(const std::string& socket, const std::string& sql) {
-  process_result result = mariadb_at(
-      socket, sql, {"--batch", "--raw", "--skip-column-names", "--default-character-set=utf8mb4"});
-  EXPECT_EQ(result.exit_code, 0) << sql << "\n" << result.output;
-  std::vector<std::vector<std::string>> rows;
-  size_t start = 0;
-  while (start < result.output.size()) {
-    size_t end = result.output.find('\n', start);
-    if (end == std::string::npos) end = result.output.size();
-    std::string line = result.output.substr(start, end - start);
-    std::vector<std::string> fields;
-    for (size_t at = 0;;) {
-      size_t tab = line.find('\t', at);
-      fields.push_back(line.substr(at, tab - at));
-      if (tab == std::string::npos) break;
-      at = tab + 1;
-    }
-    rows.push_back(fields);
-    start = end + 1;
-  }
-  return rows;
 }
 
 // The archive's sets whose tables have no header line: their first line
