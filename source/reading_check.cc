@@ -29,6 +29,18 @@ int ascii_key(unsigned char b) {
   return vowel ? byte_contexts::capital_vowel : byte_contexts::capital;
 }
 
+// The end of the run of ASCII bytes from `p`, read eight at a time.
+const unsigned char* ascii_run_end(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, p, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
 }  // namespace
 
 void byte_contexts::note(int before, int byte, int after) {
@@ -82,14 +94,7 @@ void byte_contexts::skip_utf8(const unsigned char*& p, const unsigned char* end)
       ++p;
       continue;
     }
-    const unsigned char* q = p + 1;
-    while (end - q >= 8) {
-      uint64_t word;
-      __builtin_memcpy(&word, q, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-      q += 8;
-    }
-    while (q < end && *q < 0x80) ++q;
+    const unsigned char* q = ascii_run_end(p + 1, end);
     before_ = ascii_key(q[-1]);
     p = q;
   }
@@ -127,14 +132,7 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
     }
     // Runs of ASCII, eight bytes at a time: only the last one's class is
     // kept.
-    const unsigned char* q = p + 1;
-    while (end - q >= 8) {
-      uint64_t word;
-      __builtin_memcpy(&word, q, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-      q += 8;
-    }
-    while (q < end && *q < 0x80) ++q;
+    const unsigned char* q = ascii_run_end(p + 1, end);
     if (!word_.empty()) {
       // A word with bytes from 0x80 ends at the first byte of the run that
       // is no letter.
