@@ -23,15 +23,7 @@ if [ -z "$(apt-cache showsrc uchardet 2>/dev/null)" ]; then
     echo "uchardet's test files: no deb-src entries to fetch its sources from" >&2
     exit 0
   fi
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      > /etc/apt/sources.list.d/vornal-deb-src.sources
-  fi
-  if [ -f /etc/apt/sources.list ]; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
-      > /etc/apt/sources.list.d/vornal-deb-src.list || true
-  fi
-  apt-get update -q > /dev/null 2>&1 || true
+  "$(dirname "$0")/add_deb_src.sh" > /dev/null 2>&1 || true
 fi
 command -v dpkg-source > /dev/null 2>&1 || { echo "uchardet's test files: dpkg-source missing (dpkg-dev)" >&2; exit 0; }
 mkdir -p "$folder.part" && rm -rf "$folder.part"/* &&

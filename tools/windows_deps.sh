@@ -38,15 +38,7 @@ if [ -z "$(apt-cache showsrc icu 2>/dev/null)" ]; then
     exit 1
   fi
   echo "Adding deb-src entries beside the deb entries of this machine" >&2
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      > /etc/apt/sources.list.d/vornal-deb-src.sources
-  fi
-  if [ -f /etc/apt/sources.list ]; then
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' \
-      > /etc/apt/sources.list.d/vornal-deb-src.list || true
-  fi
-  apt-get update -q >&2
+  "$root/tools/add_deb_src.sh" >&2
 fi
 
 work=$cache/windows-x64/work
