@@ -34,14 +34,12 @@ inline void copy_short(char* out, const char* p, size_t n) {
   }
 }
 
-int two_digits(const char* p) {
-  return (p[0] - '0') * 10 + (p[1] - '0');
+bool digit(char c) {
+  return static_cast<unsigned>(c - '0') < 10;
 }
 
-// Whether the value is written YYYY.MM.DD, the common form of a date: the
-// one date form (is_date_form) of ten characters.
-bool is_full_date(std::string_view v) {
-  return v.size() == 10 && is_date_form(v);
+int two_digits(const char* p) {
+  return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
 // Whether the year, month and day name a day MariaDB takes as a DATE.
@@ -61,10 +59,11 @@ bool is_calendar_full_date(std::string_view v) {
 }
 
 // A number written with a plus sign, without it: MariaDB takes "+5" as 5.
-// Any other value is given as it is.
-std::string_view without_plus(std::string_view value) {
+// Any other value is given as it is. Inline: it runs for every number.
+inline std::string_view without_plus(std::string_view value) {
+  if (value[0] != '+') return value;
   number_shape shape;
-  if (value[0] != '+' || value.size() < 2 || value[1] == '-' ||
+  if (value.size() < 2 || value[1] == '-' ||
       !read_number_shape(value.substr(1), &shape)) {
     return value;
   }
@@ -139,7 +138,7 @@ size_t largest_in_page_row(const std::vector<column_type>& tipus) {
 }
 
 bool is_calendar_date(std::string_view value) {
-  if (is_full_date(value)) return is_calendar_full_date(value);
+  if (is_full_date_form(value)) return is_calendar_full_date(value);
   long g[3];
   int count = 0;
   if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
@@ -153,9 +152,16 @@ bool is_zero_date(std::string_view value) {
 }
 
 bool is_clock_time(std::string_view value) {
+  // The common forms first: H:MM and HH:MM.
+  size_t n = value.size();
+  if ((n == 4 || n == 5) && value[n - 3] == ':' && digit(value[0]) && digit(value[n - 4]) &&
+      digit(value[n - 2]) && digit(value[n - 1])) {
+    return two_digits(value.data() + n - 2) <= 59;
+  }
+  // Otherwise the forms of is_time_form: two or three groups of digits.
   long g[3];
   int count = 0;
-  if (!is_time_form(value) || !read_digit_groups(value, ':', 3, g, &count)) return false;
+  if (!read_digit_groups(value, ':', 3, g, &count) || count < 2) return false;
   for (int i = 1; i < count; ++i) {
     if (g[i] > 59) return false;
   }
@@ -182,7 +188,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
   char* end;
   switch (type.kind) {
     case type_kind::DATE:
-      if (is_full_date(value)) {
+      if (is_full_date_form(value)) {
         out[0] = '"';
         std::memcpy(out + 1, value.data(), 10);
         out[5] = out[8] = '-';
@@ -206,7 +212,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::FLOAT:
     case type_kind::DOUBLE:
     case type_kind::DECIMAL:
-      value = without_plus(value);
+      if (value[0] == '+') value = without_plus(value);
       // A comma is written as a point, in a number and in text alike.
       if (!read_number_shape(value, &shape)) {
         end = write_quoted_text(value, out);
@@ -220,7 +226,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::INT:
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
-      value = without_plus(value);
+      if (value[0] == '+') value = without_plus(value);
       if (!read_number_shape(value, &shape) || shape.separator == ',') {
         *fits = false;
         return write_quoted_text(value, out);

@@ -56,25 +56,59 @@ void byte_contexts::end_word() {
 }
 
 void byte_contexts::add(const char* data, size_t size) {
+  if (utf8_read_) return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   const unsigned char* end = p + size;
   if (utf8_so_far_) skip_utf8(p, end);
+  offset_ += size;
   collect(p, end);
 }
 
+namespace {
+
+bool continuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// Whether a whole, valid UTF-8 character of two or three bytes, one of the
+// common ones of text beyond ASCII, starts at `p` and ends before `end`.
+// The others are read byte by byte.
+bool whole_character(const unsigned char* p, const unsigned char* end) {
+  unsigned char b = p[0];
+  if (b >= 0xC2 && b <= 0xDF) return end - p >= 2 && continuation(p[1]);
+  return b >= 0xE1 && b <= 0xEC && end - p >= 3 && continuation(p[1]) && continuation(p[2]);
+}
+
+}  // namespace
+
 void byte_contexts::skip_utf8(const unsigned char*& p, const unsigned char* end) {
+  const unsigned char* start = p;
   while (p < end) {
     unsigned char b = *p;
     if (utf8_needed_ > 0) {
       if (b < utf8_low_ || b > utf8_high_) break;
-      utf8_started_ += static_cast<char>(b);
       utf8_low_ = 0x80;
       utf8_high_ = 0xBF;
-      if (--utf8_needed_ == 0) utf8_started_.clear();
       ++p;
-      continue;
+      if (--utf8_needed_ > 0) {
+        utf8_started_[utf8_started_size_++] = b;
+        continue;
+      }
+      utf8_started_size_ = 0;
+      // The byte-order mark opens a file of any kind of text.
+      bool byte_order_mark = utf8_start_ == 0 && utf8_started_[0] == 0xEF &&
+                             utf8_started_[1] == 0xBB && b == 0xBF;
+      if (byte_order_mark) continue;
+      utf8_read_ = true;
+      p = end;
+      return;
     }
     if (b >= 0x80) {
+      if (whole_character(p, end)) {
+        utf8_read_ = true;
+        p = end;
+        return;
+      }
       // The first byte of a character, and the range of the second.
       if (b >= 0xC2 && b <= 0xDF) {
         utf8_needed_ = 1;
@@ -89,8 +123,10 @@ void byte_contexts::skip_utf8(const unsigned char*& p, const unsigned char* end)
       } else {
         break;
       }
+      utf8_start_ = offset_ + static_cast<uint64_t>(p - start);
       utf8_before_ = before_;
-      utf8_started_.assign(1, static_cast<char>(b));
+      utf8_started_[0] = b;
+      utf8_started_size_ = 1;
       ++p;
       continue;
     }
@@ -105,12 +141,13 @@ void byte_contexts::break_utf8() {
   // From the character under way on, every byte counts.
   utf8_so_far_ = false;
   utf8_needed_ = 0;
-  if (utf8_started_.empty()) return;
+  if (utf8_started_size_ == 0) return;
   before_ = utf8_before_;
-  std::string started = std::move(utf8_started_);
-  utf8_started_.clear();
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(started.data());
-  collect(s, s + started.size());
+  unsigned char started[3];
+  int size = utf8_started_size_;
+  std::copy(utf8_started_, utf8_started_ + size, started);
+  utf8_started_size_ = 0;
+  collect(started, started + size);
 }
 
 void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {

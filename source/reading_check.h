@@ -31,8 +31,9 @@ namespace vornal {
 class byte_contexts {
  public:
   // Adds the next bytes of the file, in any number of calls. Bytes that are
-  // valid UTF-8 up to the first that breaks it are not kept (see
-  // utf8_so_far_): a valid UTF-8 file leaves no contexts.
+  // valid UTF-8 up to the first that breaks it are not kept, and once a
+  // whole character beyond ASCII (not the byte-order mark) is read, nothing
+  // is (see utf8_so_far_): a file with valid UTF-8 leaves no contexts.
   void add(const char* data, size_t size);
   // Ends the file: the last byte's neighbour after it is no letter.
   void finish();
@@ -83,15 +84,20 @@ class byte_contexts {
   // contexts serve the check of a single-byte code page, and a file is
   // read in one only when its first byte beyond ASCII breaks UTF-8 (a
   // valid character before it makes the file UTF-8, named at that byte).
-  // The bytes of the character under way are kept, to be added when it
-  // breaks.
+  // So the first whole character ends the collecting (utf8_read_), and the
+  // bytes of the character under way are kept, to be added when it breaks.
   void skip_utf8(const unsigned char*& p, const unsigned char* end);
   void collect(const unsigned char* p, const unsigned char* end);
   void break_utf8();
   bool utf8_so_far_ = true;
+  bool utf8_read_ = false;  // a whole character beyond ASCII was read
+  uint64_t offset_ = 0;     // the bytes added before those being added
+  uint64_t utf8_start_ = 0; // the offset of the character under way
   int utf8_needed_ = 0;  // continuation bytes still to come
   unsigned char utf8_low_ = 0x80, utf8_high_ = 0xBF;  // the next one's range
-  std::string utf8_started_;  // the bytes of the character under way
+  // The bytes of the character under way: at most three, as a fourth ends it.
+  unsigned char utf8_started_[3] = {};
+  int utf8_started_size_ = 0;
   int utf8_before_ = no_letter;  // the key before its first byte
 };
 

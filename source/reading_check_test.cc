@@ -122,12 +122,19 @@ TEST(ReadingCheck, WordsOfTheFile) {
       {"a long run cut", std::string(40, '\xE9'), {std::string(32, '\xE9'), std::string(8, '\xE9')}},
       // A file is checked in a single-byte code page only when UTF-8
       // breaks before any valid character beyond ASCII: valid UTF-8 is
-      // passed over, and the character under way when it breaks counts.
+      // passed over, the character under way when it breaks counts, and
+      // after a whole character nothing does (the file is UTF-8, and the
+      // line that breaks it is named). The byte-order mark is no such
+      // character.
       {"valid UTF-8 leaves none", "Gy\xC5\x91r \xC3\xA9s", {}},
       {"a character under way when UTF-8 breaks", "k\xE1\xA0x \xE9", {"\xE1\xA0", "\xE9"}},
       {"a character cut by the end of the file", "Gy\xC5", {"\xC5"}},
       {"an overlong form is no UTF-8", "\xE0\x80" "a", {"\xE0\x80"}},
-      {"after valid UTF-8, from the break on", "\xC3\xA9s Gy\xF5r", {"\xF5"}},
+      {"after valid UTF-8, none", "\xC3\xA9s Gy\xF5r", {}},
+      {"after a character of three bytes, none", "\xE2\x80\x94 Gy\xF5r", {}},
+      {"after a character of four bytes, none", "\xF0\x9F\x98\x80 Gy\xF5r", {}},
+      {"after the byte-order mark, all", "\xEF\xBB\xBFGy\xF5r", {"\xF5"}},
+      {"the byte-order mark's bytes later are a character", "a\xEF\xBB\xBF Gy\xF5r", {}},
   };
   for (const auto& c : cases) {
     for (size_t piece : {size_t{1}, size_t{2}, size_t{1} << 16}) {

@@ -93,6 +93,17 @@ bool number_with_separator(std::string_view v, char separator) {
 }  // namespace
 
 std::string_view trim_value(std::string_view value) {
+  // At once where both ends are plainly no white space: printable ASCII,
+  // or a letter of two bytes other than U+0080 to U+00BF (U+0085 and the
+  // no-break space are among those), as in "Éva" or "fehér".
+  size_t n = value.size();
+  auto byte = [&value](size_t i) { return static_cast<unsigned char>(value[i]); };
+  auto plain = [](unsigned char c) { return c > 32 && c < 0x80; };
+  auto letter_lead = [](unsigned char c) { return c >= 0xC3 && c <= 0xDF; };
+  if (n >= 2 && (plain(byte(0)) || letter_lead(byte(0))) &&
+      (plain(byte(n - 1)) || letter_lead(byte(n - 2)))) {
+    return value;
+  }
   for (;;) {
     size_t size = value.size();
     while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
@@ -183,14 +194,8 @@ bool read_digit_groups(std::string_view value, char separator, int most,
 
 bool is_date_form(std::string_view value) {
   size_t n = value.size();
+  if (is_full_date_form(value)) return true;
   if (n < 8 || n > 10 || value[4] != '.') return false;
-  // The common form first: YYYY.MM.DD.
-  if (n == 10 && value[7] == '.') {
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-      if (!is_ascii_digit(value[i])) return false;
-    }
-    return true;
-  }
   for (size_t i = 0; i < 4; ++i) {
     if (!is_ascii_digit(value[i])) return false;
   }
@@ -261,7 +266,9 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
       if (has_leading_zero(value, shape)) stats.leading_zero = true;
     }
   }
-  if (stats.date_values && !is_date_form(value)) stats.date_values = false;
+  if (stats.date_values && !is_full_date_form(value) && !is_date_form(value)) {
+    stats.date_values = false;
+  }
   if (stats.time_values && !is_time_form(value)) stats.time_values = false;
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;

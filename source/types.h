@@ -65,7 +65,7 @@ std::string_view trim_value(std::string_view value);
 
 // trim_value, at once for the common value that starts and ends with a
 // printable ASCII character. Inline: it runs for nearly every value.
-inline std::string_view value_core(std::string_view value) {
+__attribute__((always_inline)) inline std::string_view value_core(std::string_view value) {
   if (value.empty()) return value;
   unsigned char first = static_cast<unsigned char>(value.front());
   unsigned char last = static_cast<unsigned char>(value.back());
@@ -135,9 +135,10 @@ struct number_shape {
   size_t fraction_digits = 0;
 };
 
-// Whether `value` has a number's form; fills `*shape` when it has. Inline:
-// it runs for nearly every value of a table.
-inline bool read_number_shape(std::string_view value, number_shape* shape) {
+// Whether `value` has a number's form; fills `*shape` when it has. Always
+// inline: it runs for nearly every value of a table, and a call would cost
+// more than the reading.
+__attribute__((always_inline)) inline bool read_number_shape(std::string_view value, number_shape* shape) {
   const char* p = value.data();
   const char* end = p + value.size();
   if (p < end && *p == '-') ++p;
@@ -171,6 +172,15 @@ inline bool has_leading_zero(std::string_view value, const number_shape& shape) 
 // point, one or two digits ("2023.05.01", "2024.5.4"; not "24.05.06" or
 // "10.11.6", which MariaDB would read as other years).
 bool is_date_form(std::string_view value);
+
+// Whether `value` is a date of the common form YYYY.MM.DD: is_date_form's
+// form of ten characters, told at once. Inline: it runs for every value of
+// a date column.
+inline bool is_full_date_form(std::string_view v) {
+  auto digit = [&v](size_t i) { return static_cast<unsigned>(v[i] - '0') < 10; };
+  return v.size() == 10 && v[4] == '.' && v[7] == '.' && digit(0) && digit(1) && digit(2) &&
+         digit(3) && digit(5) && digit(6) && digit(8) && digit(9);
+}
 
 // Whether `value` is a time in the form MariaDB reads as written: two or
 // three groups of ASCII digits separated by ":" ("12:30", "8:5",
