@@ -96,15 +96,13 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
   EXPECT_EQ(run.output,
             t::banner() + t::setup({".txt"}, "") + t::table_start("") +
                 t::summary("", "id,név ,név,," + std::string(65, 'h') + ",dátum",
-                           {"INT(1)", "VARCHAR(1)", "VARCHAR(1)", "VARCHAR(1)",
+                           {"VARCHAR(1)", "VARCHAR(1)", "VARCHAR(1)", "VARCHAR(1)",
                             "VARCHAR(1)", "DATE"}) +
                 " Figyelem: a tábla neve üres" + refused +
                 " Figyelem: a(z) `név ` mező neve szóközre végződik" + refused +
                 " Figyelem: a(z) 4. mező neve üres" + refused +
                 " Figyelem: a(z) `" + std::string(65, 'h') +
                 "` mező neve hosszabb 64 karakternél" + refused +
-                " Figyelem: a(z) `id` mező 2 értéke nem illik a(z) INT(1) típushoz "
-                "(az első: \"x\"), a MariaDB nem fogadja el a szkriptet.\n"
                 " Figyelem: a(z) `dátum` mező 2 értéke nem illik a(z) DATE típushoz "
                 "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n" +
                 t::key_count_prompt({"id"}) + t::relations_question() +

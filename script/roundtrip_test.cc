@@ -466,14 +466,6 @@ void round_trip(const data_set& set) {
 // is a record.
 const std::set<std::string> archive_without_header = {"2010maj_kozep_vizvezetek"};
 
-// The archive's sets that MariaDB refuses, and the warning that says so:
-// a number column (its longest value a number) with text among its values.
-const std::map<std::string, std::string> archive_refused = {
-    {"2010maj3_kozep_bufe",
-     " Figyelem: a(z) `csoport` mező 45 értéke nem illik a(z) INT(2) típushoz (az első: "
-     "\"T\"), a MariaDB nem fogadja el a szkriptet."},
-};
-
 // Converts the set in `folder` with --javaslat, imports the script into
 // the server at `socket` and reads every table back: each record of each
 // file arrives, value for value as the file holds it (a generated key
@@ -501,16 +493,6 @@ size_t archive_round_trip(const std::string& name, const std::string& folder,
     return 0;
   }
   mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
-  auto refused = archive_refused.find(name);
-  if (refused != archive_refused.end()) {
-    // Warned, told by the exit code, and refused indeed.
-    // The exit code the README gives a script written after such a warning.
-    EXPECT_EQ(run.exit_code, 3) << testing::plain(run.output);
-    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{refused->second});
-    EXPECT_NE(mariadb_at(socket, script).exit_code, 0) << "the server took it";
-    mariadb_at(socket, "DROP DATABASE IF EXISTS `" + database + "`;");
-    return 0;
-  }
   EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
   process_result import = mariadb_at(socket, script, {"--show-warnings"});
   EXPECT_EQ(import.exit_code, 0) << import.output;
@@ -757,9 +739,6 @@ TEST_F(RoundTrip, ProposalsTakenOnTheExamArchiveImport) {
   std::sort(sets.begin(), sets.end());
   ASSERT_FALSE(sets.empty()) << "no data sets in " << archive;
   for (const fs::path& set : sets) {
-    // A set MariaDB refuses as it is: its warning and the refusal are
-    // TheExamArchiveArrivesAsWritten's.
-    if (archive_refused.count(set.filename().string()) > 0) continue;
     import_proposals(set.filename().string(), set.string(), true, false);
   }
 }
@@ -907,22 +886,60 @@ TEST_F(RoundTrip, EdgeCases) {
                "mezőnév (az első: 7. sor); a fölös értékek nem kerülnek a szkriptbe."}});
 }
 
-// What the type inference cannot hold by design (the type follows from the
-// longest value): the tool warns, and MariaDB refuses the script.
+// A column whose longest value is a number, with values among the others
+// that an integer or any number type would not hold as written: the column
+// takes a type that holds them all, no warning is given, and every value
+// arrives (as the server writes it back: a FLOAT with its decimals).
+TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* type;
+    const char* values;  // read back, in the file's order
+  } cases[] = {
+      {"a text among decimal numbers", "ertek\n12,5\nn/a\n", "VARCHAR(4)", "12,5\nn/a\n"},
+      {"a letter among integers (a group, T for the teachers)", "csoport\n12\nT\n9\n",
+       "VARCHAR(2)", "12\nT\n9\n"},
+      {"a missing value written as a dash", "kor\n123\n-\n7\n", "VARCHAR(3)", "123\n-\n7\n"},
+      {"a fraction among integers", "db\n1234\n12,5\n", "FLOAT(5,1)", "1234.0\n12.5\n"},
+      {"a plus sign", "db\n12\n+5\n", "INT(2)", "12\n5\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    write_file(dir / "t.txt", c.table);
+    std::string database = "number_" + std::to_string(++n);
+    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
+    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
+    std::string script = testing::read_file(dir / (database + ".sql"));
+    EXPECT_NE(script.find(std::string("` ") + c.type), std::string::npos) << script;
+    process_result import = mariadb(script);
+    ASSERT_EQ(import.exit_code, 0) << import.output;
+    std::string column = c.table;
+    column.resize(column.find('\n'));
+    process_result rows =
+        mariadb("SELECT `" + column + "` FROM `" + database + "`.t;", {"--batch", "--skip-column-names"});
+    EXPECT_EQ(rows.output, c.values);
+    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  }
+}
+
+// What the type inference cannot hold by design (a date or a time's form
+// decides its type, not whether the day or the time exists): the tool
+// warns, and MariaDB refuses the script.
 TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
   const struct {
     const char* table;
     const char* warning;
   } cases[] = {
-      {"ertek\n12,5\nn/a\n",
-       " Figyelem: a(z) `ertek` mező 1 értéke nem illik a(z) FLOAT(3,1) típushoz (az első: "
-       "\"n/a\"), a MariaDB nem fogadja el a szkriptet.\n"},
-      {"kor\n123\nx\n",
-       " Figyelem: a(z) `kor` mező 1 értéke nem illik a(z) INT(3) típushoz (az első: "
-       "\"x\"), a MariaDB nem fogadja el a szkriptet.\n"},
       {"nap\n2023.02.30\n",
        " Figyelem: a(z) `nap` mező 1 értéke nem illik a(z) DATE típushoz (az első: "
        "\"2023.02.30\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"ido\n12:30\n12:75\n",
+       " Figyelem: a(z) `ido` mező 1 értéke nem illik a(z) TIME típushoz (az első: "
+       "\"12:75\"), a MariaDB nem fogadja el a szkriptet.\n"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -1698,8 +1715,8 @@ TEST_F(RoundTrip, AWarnedValueIsRefusedFromASessionThatIsNotStrict) {
   } cases[] = {
       {"a day the month does not have", "nap\n2024.05.06\n2024.02.30\n",
        "értéke nem illik a(z) DATE típushoz (az első: \"2024.02.30\")", "ERROR 1292"},
-      {"a decimal comma in an integer column", "db\n1234\n12,5\n",
-       "értéke nem illik a(z) INT(4) típushoz (az első: \"12,5\")", "ERROR 1265"},
+      {"a time out of range", "ido\n12:30\n12:75\n",
+       "értéke nem illik a(z) TIME típushoz (az első: \"12:75\")", "ERROR 1292"},
   };
   int n = 0;
   for (const auto& c : cases) {

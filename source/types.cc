@@ -256,15 +256,20 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
     return;
   }
   value = core;
-  char c = value[0];
-  if (static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') {
-    number_shape shape;
-    if (read_number_shape(value, &shape)) {
-      stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
-      stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
-      stats.has_number = true;
-      if (has_leading_zero(value, shape)) stats.leading_zero = true;
-    }
+  // MariaDB takes a number with a plus sign as the number.
+  std::string_view number = value;
+  if (number[0] == '+' && number.size() > 1 && number[1] != '-') number.remove_prefix(1);
+  char c = number[0];
+  number_shape shape;
+  if ((static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') &&
+      read_number_shape(number, &shape)) {
+    stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
+    stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
+    stats.has_number = true;
+    if (shape.separator != 0) stats.fraction_values = true;
+    if (has_leading_zero(number, shape)) stats.leading_zero = true;
+  } else {
+    stats.number_values = false;
   }
   if (stats.date_values && !is_full_date_form(value) && !is_date_form(value)) {
     stats.date_values = false;
@@ -296,6 +301,8 @@ void merge_stats(column_stats& stats, const column_stats& later) {
   stats.has_number = stats.has_number || later.has_number;
   stats.boolean_values = stats.boolean_values && later.boolean_values;
   stats.leading_zero = stats.leading_zero || later.leading_zero;
+  stats.number_values = stats.number_values && later.number_values;
+  stats.fraction_values = stats.fraction_values || later.fraction_values;
   stats.date_values = stats.date_values && later.date_values;
   stats.time_values = stats.time_values && later.time_values;
   stats.null_values += later.null_values;
@@ -348,12 +355,17 @@ column_type candidate_type(const column_stats& stats) {
 
 column_type infer_type(const column_stats& stats) {
   column_type type = candidate_type(stats);
-  // A number type would drop the zero; text keeps it.
   bool number = is_integer(type.kind) || type.kind == type_kind::BOOLEAN ||
                 type.kind == type_kind::FLOAT || type.kind == type_kind::DOUBLE ||
                 type.kind == type_kind::DECIMAL;
-  if (stats.leading_zero && number) {
-    return varchar(stats.most_length);
+  if (!number) return type;
+  // A number type would drop the zero, and MariaDB would refuse a value
+  // that is no number (a lenient server would store another): text keeps
+  // them as written.
+  if (stats.leading_zero || !stats.number_values) return varchar(stats.most_length);
+  // An integer type would round the fraction away.
+  if (is_integer(type.kind) && stats.fraction_values) {
+    return decimal_number(stats);
   }
   return type;
 }

@@ -93,6 +93,13 @@ struct column_stats {
   // Whether a value is a number with a leading zero (see
   // has_leading_zero): a number type would drop it.
   bool leading_zero = false;
+  // Whether every value is empty, `filler_value`, blank or a number (see
+  // read_number_shape; a plus sign before it is taken): a number type
+  // takes no other value as written.
+  bool number_values = true;
+  // Whether a number has a decimal separator: an integer type would round
+  // it.
+  bool fraction_values = false;
   // Whether every value is empty, `filler_value` or a date with a
   // four-digit year (see is_date_form).
   bool date_values = true;
@@ -119,9 +126,11 @@ void observe_value(column_stats& stats, std::string_view value);
 void merge_stats(column_stats& stats, const column_stats& later);
 
 // The type of a column from its statistics: the candidate's type, except
-// that a column with a leading zero is text rather than a number, and a
-// column is a DATE only when every value is a date with a four-digit year,
-// and a TIME only when every value has a time's form.
+// that a column with a leading zero, or with a value that is no number, is
+// text rather than a number; an integer column with a fraction among its
+// numbers has a fraction's type; a column is a DATE only when every value
+// is a date with a four-digit year, and a TIME only when every value has a
+// time's form. So every value arrives as written.
 column_type infer_type(const column_stats& stats);
 
 // The type of a column holding only `value` (its candidate).
