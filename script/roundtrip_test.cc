@@ -1206,8 +1206,8 @@ TEST_F(RoundTrip, ValuePairsAreTheSameKeyExactlyWhenMariaDBSaysSo) {
     std::string sql = "SET NAMES utf8mb4; USE pairs; DROP TABLE IF EXISTS p; CREATE TABLE p (v " +
                       column + ", PRIMARY KEY (v)) DEFAULT CHARSET=utf8mb4 "
                       "COLLATE=utf8mb4_hungarian_ci; INSERT INTO p VALUES (" +
-                      render_value(type, a) + "); INSERT INTO p VALUES (" +
-                      render_value(type, b) + ");";
+                      testing::render_value(type, a) + "); INSERT INTO p VALUES (" +
+                      testing::render_value(type, b) + ");";
     process_result run = mariadb(sql);
     bool duplicate = run.output.find("ERROR 1062") != std::string::npos;
     EXPECT_TRUE(duplicate || run.exit_code == 0) << run.output;

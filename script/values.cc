@@ -239,21 +239,4 @@ char* write_value(const column_type& type, std::string_view value, char* out,
   return out;
 }
 
-
-bool append_value(const column_type& type, std::string_view value,
-                  std::string* out) {
-  size_t at = out->size();
-  out->resize(at + render_room(value));
-  bool fits;
-  char* end = write_value(type, value, out->data() + at, &fits);
-  out->resize(static_cast<size_t>(end - out->data()));
-  return fits;
-}
-
-std::string render_value(const column_type& type, std::string_view value) {
-  std::string out;
-  append_value(type, value, &out);
-  return out;
-}
-
 }  // namespace vornal

@@ -12,26 +12,19 @@
 
 namespace vornal {
 
-// How one value is written into the script: empty and `filler_value` as
-// NULL; DATE with its points as dashes, quoted; TIME and the text kinds
-// quoted; the fractional kinds with a comma as a point, INT, BIGINT and
-// BOOLEAN as they are, when they have a number's form, and quoted otherwise.
-std::string render_value(const column_type& type, std::string_view value);
-
-// Appends the rendered value to `*out`. Returns false when the value does
-// not fit its type, so that MariaDB will refuse it (a number written as
-// text, a date or time that is not one).
-bool append_value(const column_type& type, std::string_view value,
-                  std::string* out);
-
 // The most bytes a rendered value can take: every byte escaped, in quotes,
 // or NULL.
 inline size_t render_room(std::string_view value) {
   return 2 * value.size() + 4;
 }
 
-// Writes the value as `append_value` does at `out`, which has room for
-// `render_room(value)` bytes; returns the end and sets `*fits`.
+// Writes one value as the script holds it at `out`, which has room for
+// `render_room(value)` bytes, and returns the end: empty and `filler_value`
+// as NULL; DATE with its points as dashes, quoted; TIME and the text kinds
+// quoted; the fractional kinds with a comma as a point, INT, BIGINT and
+// BOOLEAN as they are, when they have a number's form, and quoted
+// otherwise. `*fits` is false when MariaDB will refuse the value as one of
+// its type (a number written as text, a date or time that is not one).
 char* write_value(const column_type& type, std::string_view value, char* out,
                   bool* fits);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_support.h"
+
 namespace vornal {
 namespace {
 
@@ -85,11 +87,10 @@ TEST(RenderValue, EveryKindAndItsNullForms) {
       {text, "  ", "\"  \"", true},
   };
   for (const auto& c : cases) {
-    std::string written;
-    EXPECT_EQ(append_value(c.type, c.value, &written), c.fits)
-        << type_text(c.type) << " \"" << c.value << "\"";
+    bool fits;
+    std::string written = testing::render_value(c.type, c.value, &fits);
+    EXPECT_EQ(fits, c.fits) << type_text(c.type) << " \"" << c.value << "\"";
     EXPECT_EQ(written, c.written) << type_text(c.type) << " \"" << c.value << "\"";
-    EXPECT_EQ(render_value(c.type, c.value), c.written);
   }
 }
 

@@ -490,23 +490,5 @@ bool read_detected_table(const std::string& path, std::string* encoding,
                              overridden, fingerprint);
 }
 
-bool read_source_table(const std::string& path, source_table* table,
-                       std::string* err) {
-  struct collector : table_visitor {
-    source_table* table;
-    void header(const std::vector<std::string_view>& mezok) override {
-      table->mezok.assign(mezok.begin(), mezok.end());
-      table->adatok.clear();
-    }
-    void record(const std::vector<std::string_view>& values, size_t) override {
-      table->adatok.emplace_back(values.begin(), values.end());
-    }
-  } sink;
-  *table = source_table();
-  sink.table = table;
-  std::string encoding;
-  return read_detected_table(path, &encoding, sink, err);
-}
-
 }  // namespace vornal
 

@@ -26,13 +26,6 @@ namespace vornal {
 // Appended to a record for every value it lacks; written as NULL.
 inline constexpr std::string_view filler_value = "\"\"";
 
-// One source file, decoded: field names and records, all values as UTF-8.
-struct source_table {
-  std::vector<std::string> mezok;
-  // Never shorter than `mezok`: missing values are `filler_value`.
-  std::vector<std::vector<std::string>> adatok;
-};
-
 // Receives the header and then the records of a source file, one at a time.
 // The views are valid only during the call.
 struct table_visitor {
@@ -170,10 +163,6 @@ bool read_detected_table(const std::string& path, std::string* encoding,
                          table_visitor& visitor, std::string* err,
                          encoding_override* overridden = nullptr,
                          file_fingerprint* fingerprint = nullptr);
-
-// Detects the encoding and reads the whole table into memory.
-bool read_source_table(const std::string& path, source_table* table,
-                       std::string* err);
 
 // The line with white space removed at both ends, tabs excepted. White
 // space: codes 10-13 and 28-31, U+0085, and the Unicode space, line and

@@ -19,6 +19,31 @@ const records hungarian_records = {{"Szőke Tünde", "Győr"},
                                    {"Árvíztűrő Éva", "Székesfehérvár"},
                                    {"Bíró Ágnes", "Mosonmagyaróvár"}};
 
+// One source file, decoded: field names and records, all values as UTF-8.
+struct source_table {
+  std::vector<std::string> mezok;
+  // Never shorter than `mezok`: missing values are `filler_value`.
+  std::vector<std::vector<std::string>> adatok;
+};
+
+// Detects the encoding and reads the whole table into memory.
+bool read_source_table(const std::string& path, source_table* table, std::string* err) {
+  struct collector : table_visitor {
+    source_table* table;
+    void header(const std::vector<std::string_view>& mezok) override {
+      table->mezok.assign(mezok.begin(), mezok.end());
+      table->adatok.clear();
+    }
+    void record(const std::vector<std::string_view>& values, size_t) override {
+      table->adatok.emplace_back(values.begin(), values.end());
+    }
+  } sink;
+  *table = source_table();
+  sink.table = table;
+  std::string encoding;
+  return read_detected_table(path, &encoding, sink, err);
+}
+
 source_table read(const std::string& bytes) {
   temp_dir dir;
   write_file(dir / "t.txt", bytes);

@@ -229,7 +229,8 @@ bool is_time_form(std::string_view value) {
 
 namespace {
 
-// observe_value's work, inlined into the loop over a record's values.
+// Adds one value to the column's statistics; inlined into the loop over a
+// record's values.
 __attribute__((always_inline)) inline void observe_one(column_stats& stats, std::string_view value) {
   size_t size = value.size();
   if (size > stats.most_bytes) stats.most_bytes = size;
@@ -281,10 +282,6 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
 }
 
 }  // namespace
-
-void observe_value(column_stats& stats, std::string_view value) {
-  observe_one(stats, value);
-}
 
 void merge_stats(column_stats& stats, const column_stats& later) {
   stats.most_bytes = std::max(stats.most_bytes, later.most_bytes);
@@ -368,12 +365,6 @@ column_type infer_type(const column_stats& stats) {
     return decimal_number(stats);
   }
   return type;
-}
-
-column_type infer_type(std::string_view value) {
-  column_stats stats;
-  observe_value(stats, value);
-  return infer_type(stats);
 }
 
 bool looks_like_record(const std::vector<std::string>& mezok,

@@ -117,9 +117,6 @@ struct column_stats {
 // How many values of the column are NULL once it has the type `type`.
 size_t null_count(const column_stats& stats, const column_type& type);
 
-// Adds one value to the column's statistics.
-void observe_value(column_stats& stats, std::string_view value);
-
 // Adds the statistics of the values that come after those of `stats`, as
 // if they had been observed one by one: the earlier candidate stays on a
 // tie.
@@ -132,9 +129,6 @@ void merge_stats(column_stats& stats, const column_stats& later);
 // is a date with a four-digit year, and a TIME only when every value has a
 // time's form. So every value arrives as written.
 column_type infer_type(const column_stats& stats);
-
-// The type of a column holding only `value` (its candidate).
-column_type infer_type(std::string_view value);
 
 // A value with a number's form: an optional leading minus, then ASCII digits
 // with at most one "." or "," among them, and at least one digit.

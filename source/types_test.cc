@@ -15,6 +15,13 @@ std::string type_of_column(const std::vector<std::string>& values) {
   return type_text(inference.result()[0]);
 }
 
+// The type of a column holding only `value` (its candidate).
+column_type infer_type(std::string_view value) {
+  type_inference inference(1);
+  inference.observe({value});
+  return inference.result()[0];
+}
+
 TEST(InferType, CandidateValueGivesTheType) {
   const struct {
     std::string candidate;

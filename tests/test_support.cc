@@ -2,6 +2,7 @@
 
 #include "console/pass.h"
 #include "console/platform.h"
+#include "script/values.h"
 #include "util/disk.h"
 #include "util/file.h"
 
@@ -297,6 +298,14 @@ void write_edge_cases(const temp_dir& dir) {
                   std::string(300, 'm') + "\n";
   }
   write_file(dir / "hosszu.txt", long_table);
+}
+
+std::string render_value(const column_type& type, std::string_view value, bool* fits) {
+  std::string out(render_room(value), '\0');
+  bool taken;
+  out.resize(static_cast<size_t>(write_value(type, value, out.data(), &taken) - out.data()));
+  if (fits != nullptr) *fits = taken;
+  return out;
 }
 
 }  // namespace vornal::testing

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/pass.h"
+#include "source/types.h"
 
 namespace vornal::testing {
 
@@ -119,6 +120,11 @@ process_result run_vornal(const std::string& answers,
 // The escape-free form of console output: SGR, erase and cursor sequences
 // removed.
 std::string plain(const std::string& output);
+
+// One value as the script writes it into a row of a column of `type`;
+// `*fits` (when given) tells whether MariaDB takes it as one of the type.
+std::string render_value(const column_type& type, std::string_view value,
+                         bool* fits = nullptr);
 
 // Pieces of the console transcript, escape sequences included, for tests
 // that compare the whole output of a pass.
