@@ -166,7 +166,7 @@ std::string collation_weights(std::string_view value) {
 
 std::optional<std::string> comparison::key(const column_type& type,
                                             std::string_view value) const {
-  if (value.empty() || value == filler_value) return std::nullopt;
+  if (value.empty() || is_filler(value)) return std::nullopt;
   if (!is_text(type.kind)) {
     // The spaces around a number, a date or a time are no part of it.
     value = value_core(value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source/reader.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -137,7 +138,10 @@ TEST(Comparison, WeightsAreThoseOfTheServersTable) {
 TEST(Comparison, NullValuesHaveNoKey) {
   comparison compare;
   EXPECT_FALSE(compare.key(text, ""));
-  EXPECT_FALSE(compare.key(int_type(2), "\"\""));
+  EXPECT_FALSE(compare.key(int_type(2), filler_value));
+  // Two quote characters that are no missing value are a text's key.
+  const std::string two_quotes = "\"\"";
+  EXPECT_TRUE(compare.key(varchar_type(2), two_quotes));
   EXPECT_TRUE(compare.key(text, " "));
 }
 

@@ -69,7 +69,7 @@ void row_part::header(const std::vector<std::string_view>&) {
 
 void row_part::record(const std::vector<std::string_view>& values, size_t line) {
   if (watch_order_ && first_values_ascending && !values.empty() && !values[0].empty() &&
-      values[0] != filler_value) {
+      !is_filler(values[0])) {
     std::optional<long long> number = small_integer(values[0]);
     first_values_ascending = number && (!any_first_value || *number > last_number);
     if (number) {

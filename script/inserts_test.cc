@@ -54,7 +54,7 @@ std::string inserts_of(const std::vector<std::string>& values, bool generated_ke
   if (generated_key) mezok.insert(mezok.begin(), "k");
   insert_writer rows(fki, tipus, insert_line("t", mezok), generated_key);
   std::vector<std::vector<std::string_view>> records;
-  for (const std::string& value : values) records.push_back({value, "extra"});
+  for (const std::string& value : values) records.push_back({testing::as_read(value), "extra"});
   write_records(rows, records, part_rows);
   rows.finish();
   EXPECT_TRUE(fki.close(&err)) << err;
@@ -133,7 +133,7 @@ TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
       std::vector<column_type> tipus = {c.type};
       insert_writer rows(fki, tipus, insert_line("t", {"a"}), false);
       std::vector<std::vector<std::string_view>> records;
-      for (const std::string& value : c.values) records.push_back({value});
+      for (const std::string& value : c.values) records.push_back({testing::as_read(value)});
       write_records(rows, records, part_rows);
       EXPECT_EQ(rows.first_field_ascending(), c.ascending)
           << ::testing::PrintToString(c.values) << ", " << part_rows << " a part";

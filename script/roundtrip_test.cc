@@ -302,6 +302,10 @@ std::string without_quotes(const std::string& value) {
 // record, its values as written. A file whose first line holds ";" and no
 // tab is separated by semicolons, in Excel's quotes. With `unquote`, names
 // and values of a tab-separated file lose the quotes they are written in.
+// A value the record lacks, or one written as two quote characters in a
+// tab-separated file read without --idezojelek: NULL.
+const std::string missing_value = std::string("\0missing", 8);
+
 plain_table read_plainly(const std::string& path, bool unquote, bool no_header = false) {
   std::string text = decode_plainly(testing::read_file(path));
   std::vector<std::string> lines;
@@ -325,7 +329,11 @@ plain_table read_plainly(const std::string& path, bool unquote, bool no_header =
     for (;;) {
       size_t tab = trimmed.find('\t', start);
       std::string value = trimmed.substr(start, tab - start);
-      values.push_back(unquote ? without_quotes(value) : value);
+      if (unquote) {
+        values.push_back(without_quotes(value));
+      } else {
+        values.push_back(value == "\"\"" ? missing_value : value);
+      }
       if (tab == std::string::npos) return values;
       start = tab + 1;
     }
@@ -339,14 +347,14 @@ plain_table read_plainly(const std::string& path, bool unquote, bool no_header =
     std::string blank = trim_plainly(lines[i]);
     if (blank.find_first_not_of(semicolons ? "\t;" : "\t") == std::string::npos) continue;
     std::vector<std::string> values = split(lines[i]);
-    while (values.size() < table.mezok.size()) values.push_back("\"\"");
+    while (values.size() < table.mezok.size()) values.push_back(missing_value);
     table.adatok.push_back(values);
   }
   return table;
 }
 
 bool is_null_form(const std::string& value) {
-  return value.empty() || value == "\"\"";
+  return value.empty() || value == missing_value;
 }
 
 // A number, a date or a time of nothing but spaces is NULL; a text stays
@@ -876,6 +884,21 @@ TEST_F(RoundTrip, ExampleFolder) {
 }
 
 // Small tables written by the test for what real data rarely shows at once.
+// Two quote characters left once the quotes are taken off (`""""""`) are a
+// text of two quote characters; written `""` (an empty text in quotes), or
+// as they are without --idezojelek, they are a missing value.
+TEST_F(RoundTrip, TwoQuoteCharactersAreTextOnlyOnceUnquoted) {
+  temp_dir dir;
+  write_file(dir / "idezett.txt", "id\tv\n1\t\"\"\"\"\"\"\n2\t\"\"\n3\t\"a\"\n");
+  round_trip({"quotes_unquoted", dir.path(), {}, {}, {}, true});
+  temp_dir kept;
+  write_file(kept / "idezett.txt", "id\tv\n1\t\"\"\"\"\"\"\n2\t\"\"\n3\ta\n");
+  round_trip({"quotes_kept", kept.path(), {}, {}, {}, false});
+  temp_dir semicolons;
+  write_file(semicolons / "pontosvesszos.txt", "id;v\n1;\"\"\"\"\"\"\n2;\"\"\n3;a\n");
+  round_trip({"quotes_semicolons", semicolons.path(), {}, {}, {}, false});
+}
+
 TEST_F(RoundTrip, EdgeCases) {
   temp_dir fixtures;
   testing::write_edge_cases(fixtures);

@@ -11,7 +11,7 @@ namespace vornal {
 namespace {
 
 bool is_null_form(std::string_view value) {
-  return value.empty() || value == filler_value;
+  return value.empty() || is_filler(value);
 }
 
 void replace_in(char* begin, char* end, char from, char to) {

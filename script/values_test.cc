@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source/reader.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -88,10 +89,14 @@ TEST(RenderValue, EveryKindAndItsNullForms) {
   };
   for (const auto& c : cases) {
     bool fits;
-    std::string written = testing::render_value(c.type, c.value, &fits);
+    std::string written = testing::render_value(c.type, testing::as_read(c.value), &fits);
     EXPECT_EQ(fits, c.fits) << type_text(c.type) << " \"" << c.value << "\"";
     EXPECT_EQ(written, c.written) << type_text(c.type) << " \"" << c.value << "\"";
   }
+  // Two quote characters that are no missing value (what taking the quotes
+  // off `""""""` leaves) are text.
+  const std::string two_quotes = "\"\"";
+  EXPECT_EQ(testing::render_value(text, two_quotes), "\"\\\"\\\"\"");
 }
 
 TEST(IsZeroDate, AZeroMonthOrDay) {
@@ -165,7 +170,7 @@ TEST(ValueInPageBytes, WhatAnInsertKeepsInThePage) {
   EXPECT_EQ(value_in_page_bytes(varchar_type(64), std::string(41, 'v')), 22u);
   EXPECT_EQ(value_in_page_bytes(text, ""), 0u);
   EXPECT_EQ(value_in_page_bytes(int_type(3), "12"), 4u);
-  EXPECT_EQ(value_in_page_bytes(int_type(3), "\"\""), 0u);
+  EXPECT_EQ(value_in_page_bytes(int_type(3), filler_value), 0u);
   EXPECT_GT(largest_in_page_row(std::vector<column_type>(366, text)), in_page_limit);
   EXPECT_LE(largest_in_page_row(std::vector<column_type>(190, text)), in_page_limit);
 }

@@ -12,6 +12,8 @@
 
 namespace vornal {
 
+const char filler_text[3] = "\"\"";
+
 namespace {
 
 bool is_ascii_space(unsigned char c) {
@@ -214,6 +216,11 @@ struct alignas(64) part_slot : line_visitor {
       split_semicolons(line, &values, &unquoted);
     } else if (unquote) {
       unquote_values(values, &unquoted);
+    } else {
+      // Two quote characters as written are the missing value.
+      for (std::string_view& value : values) {
+        if (value.size() == 2 && value == filler_value) value = filler_value;
+      }
     }
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);

@@ -23,8 +23,19 @@
 
 namespace vornal {
 
-// Appended to a record for every value it lacks; written as NULL.
-inline constexpr std::string_view filler_value = "\"\"";
+// Appended to a record for every value it lacks, and given for a value
+// written as two quote characters (which reads the same); written as NULL.
+// A missing value is this very text, not a copy of it: a value that reads
+// as two quote characters once the quotes it was written in are taken off
+// (`""""""` with --idezojelek, or in a file separated by semicolons)
+// is text like any other.
+extern const char filler_text[3];
+inline constexpr std::string_view filler_value{filler_text, 2};
+
+// Whether `value` is the missing value `filler_value` (see above).
+inline bool is_filler(std::string_view value) {
+  return value.data() == filler_text;
+}
 
 // Receives the header and then the records of a source file, one at a time.
 // The views are valid only during the call.

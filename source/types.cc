@@ -48,7 +48,7 @@ bool digits_value_is_one(std::string_view text) {
 }
 
 bool is_boolean_value(std::string_view value) {
-  if (value.empty() || value == filler_value || value == "-1") return true;
+  if (value.empty() || is_filler(value) || value == "-1") return true;
   bool seen_one = false;
   for (char c : value) {
     if (c == '0') {
@@ -248,7 +248,7 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
       stats.has_candidate = true;
     }
   }
-  if (size == 0 || value == filler_value) {
+  if (size == 0 || is_filler(value)) {
     ++stats.null_values;  // NULL: no number, a boolean value and a date
     return;
   }

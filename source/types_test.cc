@@ -11,14 +11,14 @@ namespace {
 
 std::string type_of_column(const std::vector<std::string>& values) {
   type_inference inference(1);
-  for (const std::string& v : values) inference.observe({v});
+  for (const std::string& v : values) inference.observe({testing::as_read(v)});
   return type_text(inference.result()[0]);
 }
 
 // The type of a column holding only `value` (its candidate).
 column_type infer_type(std::string_view value) {
   type_inference inference(1);
-  inference.observe({value});
+  inference.observe({testing::as_read(value)});
   return inference.result()[0];
 }
 
@@ -178,10 +178,10 @@ TEST(InferType, WholeColumns) {
     for (size_t cut = 0; cut <= c.values.size(); ++cut) {
       type_inference before(1), after(1);
       for (size_t i = 0; i < c.values.size(); ++i) {
-        (i < cut ? before : after).observe({c.values[i]});
+        (i < cut ? before : after).observe({testing::as_read(c.values[i])});
       }
       type_inference whole(1);
-      for (const std::string& value : c.values) whole.observe({value});
+      for (const std::string& value : c.values) whole.observe({testing::as_read(value)});
       before.merge(after);
       EXPECT_EQ(before.result(), whole.result()) << c.name << ", cut at " << cut;
       EXPECT_EQ(before.records(), whole.records());
@@ -205,7 +205,7 @@ TEST(InferType, ValuesOfNothingButSpacesAreNullOutsideTextColumns) {
   };
   for (const auto& c : cases) {
     type_inference inference(1);
-    for (const std::string& value : c.values) inference.observe({value});
+    for (const std::string& value : c.values) inference.observe({testing::as_read(value)});
     EXPECT_EQ(null_count(inference.columns()[0], inference.result()[0]), c.nulls)
         << c.values[0];
   }

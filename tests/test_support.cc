@@ -3,6 +3,7 @@
 #include "console/pass.h"
 #include "console/platform.h"
 #include "script/values.h"
+#include "source/reader.h"
 #include "util/disk.h"
 #include "util/file.h"
 
@@ -298,6 +299,10 @@ void write_edge_cases(const temp_dir& dir) {
                   std::string(300, 'm') + "\n";
   }
   write_file(dir / "hosszu.txt", long_table);
+}
+
+std::string_view as_read(std::string_view value) {
+  return value == filler_value ? filler_value : value;
 }
 
 std::string render_value(const column_type& type, std::string_view value, bool* fits) {

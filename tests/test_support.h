@@ -121,6 +121,10 @@ process_result run_vornal(const std::string& answers,
 // removed.
 std::string plain(const std::string& output);
 
+// A value as the reader gives it: two quote characters as written are the
+// missing value, `filler_value` itself.
+std::string_view as_read(std::string_view value);
+
 // One value as the script writes it into a row of a column of `type`;
 // `*fits` (when given) tells whether MariaDB takes it as one of the type.
 std::string render_value(const column_type& type, std::string_view value,
