@@ -479,7 +479,7 @@ std::string insert_rows(size_t rows, size_t width) {
   return script.substr(start, script.find("COMMIT;") - start);
 }
 
-TEST(TableDefinition, LongInsertsAreSplitAtOneMebibyte) {
+TEST(TableDefinition, LongInsertsAreSplitBelowTheStatementLimit) {
   // "INSERT INTO `t` (`v`) VALUES" and a line end; rows of 996 bytes and a
   // line end.
   const size_t eol = script_file::line_end().size();

@@ -70,7 +70,7 @@ TEST(InsertWriter, RowsOfOneStatement) {
   EXPECT_EQ(inserts_of({}), "");
 }
 
-TEST(InsertWriter, AStatementHoldsAtMostOneMebibyte) {
+TEST(InsertWriter, AStatementStaysBelowTheStatementLimit) {
   // "INSERT INTO `t` (`v`) VALUES" and its line end; a row of a value of w
   // bytes is w + 5 ("(\"", the value, "\")", "," or ";") and its line end.
   const size_t header = 28 + eol.size();
