@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "source/binary_file.h"
 #include "source/raw_file.h"
@@ -216,10 +217,10 @@ struct alignas(64) part_slot : line_visitor {
       split_semicolons(line, &values, &unquoted);
     } else if (unquote) {
       unquote_values(values, &unquoted);
-    } else {
+    } else if (std::memchr(line.data(), '"', line.size()) != nullptr) {
       // Two quote characters as written are the missing value.
       for (std::string_view& value : values) {
-        if (value.size() == 2 && value == filler_value) value = filler_value;
+        if (value.size() == 2 && value[0] == '"' && value[1] == '"') value = filler_value;
       }
     }
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
