@@ -34,10 +34,6 @@ inline void copy_short(char* out, const char* p, size_t n) {
   }
 }
 
-bool digit(char c) {
-  return static_cast<unsigned>(c - '0') < 10;
-}
-
 int two_digits(const char* p) {
   return (p[0] - '0') * 10 + (p[1] - '0');
 }
@@ -152,12 +148,7 @@ bool is_zero_date(std::string_view value) {
 }
 
 bool is_clock_time(std::string_view value) {
-  // The common forms first: H:MM and HH:MM.
-  size_t n = value.size();
-  if ((n == 4 || n == 5) && value[n - 3] == ':' && digit(value[0]) && digit(value[n - 4]) &&
-      digit(value[n - 2]) && digit(value[n - 1])) {
-    return two_digits(value.data() + n - 2) <= 59;
-  }
+  if (is_short_time_form(value)) return two_digits(value.data() + value.size() - 2) <= 59;
   // Otherwise the forms of is_time_form: two or three groups of digits.
   long g[3];
   int count = 0;

@@ -214,13 +214,7 @@ bool is_digit_groups(std::string_view value, char separator, int count) {
 }
 
 bool is_time_form(std::string_view value) {
-  // The common forms first: H:MM and HH:MM.
-  size_t n = value.size();
-  if ((n == 4 || n == 5) && value[n - 3] == ':' && is_ascii_digit(value[0]) &&
-      is_ascii_digit(value[n - 4]) && is_ascii_digit(value[n - 2]) &&
-      is_ascii_digit(value[n - 1])) {
-    return true;
-  }
+  if (is_short_time_form(value)) return true;
   if (value.empty() || !is_ascii_digit(value[0])) return false;
   long groups[3];
   int count = 0;

@@ -185,6 +185,16 @@ inline bool is_full_date_form(std::string_view v) {
          digit(3) && digit(5) && digit(6) && digit(8) && digit(9);
 }
 
+// Whether `value` is a time of the common forms H:MM and HH:MM: one of
+// is_time_form's forms, told at once. Inline: it runs for every value of a
+// time column.
+inline bool is_short_time_form(std::string_view v) {
+  auto digit = [&v](size_t i) { return static_cast<unsigned>(v[i] - '0') < 10; };
+  size_t n = v.size();
+  return (n == 4 || n == 5) && v[n - 3] == ':' && digit(0) && digit(n - 4) && digit(n - 2) &&
+         digit(n - 1);
+}
+
 // Whether `value` is a time in the form MariaDB reads as written: two or
 // three groups of ASCII digits separated by ":" ("12:30", "8:5",
 // "100:00:00"). MariaDB also takes "1.5", "5" or "123456" into a TIME
