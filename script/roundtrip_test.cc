@@ -909,6 +909,15 @@ TEST_F(RoundTrip, EdgeCases) {
                "mezőnév (az első: 7. sor); a fölös értékek nem kerülnek a szkriptbe."}});
 }
 
+// Converts a folder of one table, t.txt holding `table`, into `database`,
+// with answers that add no key, make no field a key and set no
+// relationship.
+process_result convert_table(const temp_dir& dir, const std::string& table,
+                             const std::string& database) {
+  write_file(dir / "t.txt", table);
+  return testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+}
+
 // A column whose longest value is a number, with values among the others
 // that an integer or any number type would not hold as written: the column
 // takes a type that holds them all, no warning is given, and every value
@@ -931,9 +940,8 @@ TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
-    write_file(dir / "t.txt", c.table);
     std::string database = "number_" + std::to_string(++n);
-    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    process_result run = convert_table(dir, c.table, database);
     EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
     EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
     std::string script = testing::read_file(dir / (database + ".sql"));
@@ -967,9 +975,8 @@ TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
   int n = 0;
   for (const auto& c : cases) {
     temp_dir dir;
-    write_file(dir / "t.txt", c.table);
     std::string database = "limit_" + std::to_string(++n);
-    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    process_result run = convert_table(dir, c.table, database);
     EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
     process_result import = mariadb(testing::read_file(dir / (database + ".sql")));
     EXPECT_NE(import.exit_code, 0) << c.table;
@@ -1745,9 +1752,8 @@ TEST_F(RoundTrip, AWarnedValueIsRefusedFromASessionThatIsNotStrict) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
-    write_file(dir / "t.txt", c.table);
     std::string database = "szigoru_" + std::to_string(++n);
-    process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
+    process_result run = convert_table(dir, c.table, database);
     std::vector<std::string> warnings = warning_lines(run.output);
     ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
     EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
