@@ -256,8 +256,8 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
   if (number[0] == '+' && number.size() > 1 && number[1] != '-') number.remove_prefix(1);
   char c = number[0];
   number_shape shape;
-  if ((static_cast<unsigned>(c - '0') < 10 || c == '-' || c == '.' || c == ',') &&
-      read_number_shape(number, &shape)) {
+  // A digit, '-', '.' or ',': from ',' to '9', but '/'.
+  if (static_cast<unsigned char>(c - ',') < 14 && c != '/' && read_number_shape(number, &shape)) {
     stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
     stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
     stats.has_number = true;
@@ -269,7 +269,9 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
   if (stats.date_values && !is_full_date_form(value) && !is_date_form(value)) {
     stats.date_values = false;
   }
-  if (stats.time_values && !is_time_form(value)) stats.time_values = false;
+  if (stats.time_values && !is_short_time_form(value) && !is_time_form(value)) {
+    stats.time_values = false;
+  }
   if (stats.boolean_values && !is_boolean_value(value)) {
     stats.boolean_values = false;
   }

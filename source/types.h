@@ -67,9 +67,10 @@ std::string_view trim_value(std::string_view value);
 // printable ASCII character. Inline: it runs for nearly every value.
 __attribute__((always_inline)) inline std::string_view value_core(std::string_view value) {
   if (value.empty()) return value;
-  unsigned char first = static_cast<unsigned char>(value.front());
-  unsigned char last = static_cast<unsigned char>(value.back());
-  if (first > 32 && first < 0x80 && last > 32 && last < 0x80) return value;
+  // Printable ASCII, 33 to 127, in one comparison each.
+  unsigned char first = static_cast<unsigned char>(value.front() - 33);
+  unsigned char last = static_cast<unsigned char>(value.back() - 33);
+  if (first < 95 && last < 95) return value;
   return trim_value(value);
 }
 
