@@ -106,8 +106,7 @@ std::string_view without_leading_zeros(std::string_view digits) {
 }
 
 std::optional<std::string> number_key(std::string_view value, bool fraction) {
-  // MariaDB takes a number with a plus sign as the number.
-  if (value.size() > 1 && value[0] == '+' && value[1] != '-') value.remove_prefix(1);
+  value = without_plus(value);
   number_shape shape;
   if (!read_number_shape(value, &shape)) return std::nullopt;
   if (!fraction && shape.separator != 0) return std::nullopt;

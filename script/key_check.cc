@@ -139,7 +139,7 @@ bool sort_field_keys(const std::string& hely, const converted_table& table, size
                      comparison& compare, key_sorter* sorter, std::string* err,
                      orphan_values* range = nullptr) {
   const column_type& type = table.tipus[field];
-  bool whole = type.kind == type_kind::INT || type.kind == type_kind::BIGINT;
+  bool whole = is_integer(type.kind);
   bool first = true;
   return read_records(
       hely, table,
@@ -150,9 +150,7 @@ bool sort_field_keys(const std::string& hely, const converted_table& table, size
         if (!key) return;
         sorter->add(*key, line);
         long long n = 0;
-        while (!value.empty() && (value.front() == ' ' || value.front() == '+')) {
-          value.remove_prefix(1);
-        }
+        value = without_plus(value_core(value));
         if (range == nullptr || !whole ||
             std::from_chars(value.data(), value.data() + value.size(), n).ec != std::errc()) {
           return;

@@ -54,22 +54,6 @@ bool is_calendar_full_date(std::string_view v) {
                          two_digits(v.data() + 5), two_digits(v.data() + 8));
 }
 
-// A number written with a plus sign, without it: MariaDB takes "+5" as 5.
-// Any other value is given as it is. Inline: it runs for every number.
-inline std::string_view without_plus(std::string_view value) {
-  if (value[0] != '+') return value;
-  number_shape shape;
-  if (value.size() < 2 || value[1] == '-' ||
-      !read_number_shape(value.substr(1), &shape)) {
-    return value;
-  }
-  return value.substr(1);
-}
-
-}  // namespace
-
-namespace {
-
 // A VARCHAR of at most this many bytes stays in the page whole.
 constexpr size_t longest_in_page_varchar = 255;
 // What CREATE TABLE counts for a column that may be kept off the page: the

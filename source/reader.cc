@@ -10,6 +10,7 @@
 #include "source/binary_file.h"
 #include "source/raw_file.h"
 #include "util/parallel.h"
+#include "util/text.h"
 
 namespace vornal {
 
@@ -149,21 +150,9 @@ std::atomic<size_t> part_size_set{0};
 // line is inside the trimmed text. False for a line of nothing but white
 // space.
 bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
-  // Most lines start with a printable ASCII character and end with one, or
-  // with a tab (an empty last field), or with a letter of two bytes from
-  // U+00C0 (leads C3 to DF): none of them is trimmed, and the line is not
-  // blank. The white space beyond ASCII is U+0085, U+00A0 (lead C2) and
-  // characters of three bytes.
-  auto printable = [](unsigned char c) { return c > 32 && c < 0x80; };
-  size_t n = line.size();
-  if (n > 0 && printable(static_cast<unsigned char>(line[0]))) {
-    unsigned char last = static_cast<unsigned char>(line[n - 1]);
-    if (printable(last) || last == '\t') return true;
-    if (n >= 2 && last >= 0x80 && last < 0xC0) {
-      unsigned char lead = static_cast<unsigned char>(line[n - 2]);
-      if (lead >= 0xC3 && lead <= 0xDF) return true;
-    }
-  }
+  // Most lines start plainly and end plainly, or with a tab (an empty last
+  // field): none of them is trimmed, and the line is not blank.
+  if (starts_plainly(line) && (ends_plainly(line) || line.back() == '\t')) return true;
   std::string_view trimmed = trim_line(line);
   const char* begin = trimmed.data();
   const char* end = begin + trimmed.size();
@@ -179,8 +168,7 @@ bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
 // with a printable ASCII character.
 bool is_blank_record(std::string_view line, char separator) {
   if (!line.empty()) {
-    unsigned char c = static_cast<unsigned char>(line[0]);
-    if (c > 32 && c < 0x80 && c != static_cast<unsigned char>(separator)) return false;
+    if (is_printable_ascii(line[0]) && line[0] != separator) return false;
   }
   if (separator != ';') return is_blank_line(line);
   std::string rest(line);

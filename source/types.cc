@@ -93,17 +93,7 @@ bool number_with_separator(std::string_view v, char separator) {
 }  // namespace
 
 std::string_view trim_value(std::string_view value) {
-  // At once where both ends are plainly no white space: printable ASCII,
-  // or a letter of two bytes other than U+0080 to U+00BF (U+0085 and the
-  // no-break space are among those), as in "Éva" or "fehér".
-  size_t n = value.size();
-  auto byte = [&value](size_t i) { return static_cast<unsigned char>(value[i]); };
-  auto plain = [](unsigned char c) { return c > 32 && c < 0x80; };
-  auto letter_lead = [](unsigned char c) { return c >= 0xC3 && c <= 0xDF; };
-  if (n >= 2 && (plain(byte(0)) || letter_lead(byte(0))) &&
-      (plain(byte(n - 1)) || letter_lead(byte(n - 2)))) {
-    return value;
-  }
+  if (starts_plainly(value) && ends_plainly(value)) return value;
   for (;;) {
     size_t size = value.size();
     while (!value.empty() && value.front() == '\t') value.remove_prefix(1);
@@ -251,9 +241,7 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
     return;
   }
   value = core;
-  // MariaDB takes a number with a plus sign as the number.
-  std::string_view number = value;
-  if (number[0] == '+' && number.size() > 1 && number[1] != '-') number.remove_prefix(1);
+  std::string_view number = value[0] == '+' ? without_plus(value) : value;
   char c = number[0];
   number_shape shape;
   // A digit, '-', '.' or ',': from ',' to '9', but '/'.

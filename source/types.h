@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text.h"
+
 namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
@@ -67,10 +69,7 @@ std::string_view trim_value(std::string_view value);
 // printable ASCII character. Inline: it runs for nearly every value.
 __attribute__((always_inline)) inline std::string_view value_core(std::string_view value) {
   if (value.empty()) return value;
-  // Printable ASCII, 33 to 127, in one comparison each.
-  unsigned char first = static_cast<unsigned char>(value.front() - 33);
-  unsigned char last = static_cast<unsigned char>(value.back() - 33);
-  if (first < 95 && last < 95) return value;
+  if (is_printable_ascii(value.front()) && is_printable_ascii(value.back())) return value;
   return trim_value(value);
 }
 
@@ -162,6 +161,19 @@ __attribute__((always_inline)) inline bool read_number_shape(std::string_view va
   shape->integer_digits = integer_digits;
   shape->fraction_digits = fraction_digits;
   return true;
+}
+
+// A number written with a plus sign, without it: MariaDB takes "+5" as 5
+// (and "+2,5" as 2.5). Any other value, "+-5" and "+x" among them, is
+// given as it is. Inline: the types, the rows and the keys ask it of every
+// number.
+__attribute__((always_inline)) inline std::string_view without_plus(std::string_view value) {
+  number_shape shape;
+  if (value.size() < 2 || value[0] != '+' || value[1] == '-' ||
+      !read_number_shape(value.substr(1), &shape)) {
+    return value;
+  }
+  return value.substr(1);
 }
 
 // Whether the number of `shape` (read from `value`) has a leading zero that

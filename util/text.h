@@ -12,6 +12,30 @@ namespace vornal {
 // The number of Unicode code points in the UTF-8 text.
 size_t code_point_count(std::string_view text);
 
+// Printable ASCII, from 33 to 127: no white space, told in one comparison.
+inline bool is_printable_ascii(char c) {
+  return static_cast<unsigned char>(c - 33) < 95;
+}
+
+// Whether valid UTF-8 text plainly starts, or ends, with a character that
+// is no white space: printable ASCII, or a letter of two bytes from U+00C0
+// (leads C3 to DF), as in "Éva" or "fehér". The white space beyond ASCII
+// is U+0085, U+00A0 (lead C2) and characters of three bytes. So a trim
+// has nothing to take at that end; false tells nothing.
+inline bool starts_plainly(std::string_view text) {
+  if (text.empty()) return false;
+  unsigned char first = static_cast<unsigned char>(text[0]);
+  return is_printable_ascii(text[0]) || (first >= 0xC3 && first <= 0xDF);
+}
+inline bool ends_plainly(std::string_view text) {
+  size_t n = text.size();
+  if (n == 0) return false;
+  if (is_printable_ascii(text[n - 1])) return true;
+  unsigned char last = static_cast<unsigned char>(text[n - 1]);
+  unsigned char lead = n >= 2 ? static_cast<unsigned char>(text[n - 2]) : 0;
+  return last >= 0x80 && last < 0xC0 && lead >= 0xC3 && lead <= 0xDF;
+}
+
 // The text with ASCII capitals made small: "I" and "i" are the same yes.
 std::string lower_ascii(std::string text);
 
