@@ -145,6 +145,235 @@ constexpr size_t most_sets = 64;
 constexpr size_t most_examined = 4096;
 constexpr size_t most_fields = 256;
 
+
+// The fields of a table that may take part in its key: those that may
+// identify a row alone (their names say so, those named for their own
+// table first), and those that may take part in a key of several (their
+// names refer to a table).
+struct key_fields {
+  std::vector<size_t> identifying, referring;
+};
+
+key_fields key_candidates(const converted_table& table, const std::vector<std::string>& tables) {
+  key_fields result;
+  std::vector<size_t> own;
+  for (size_t i = 0; i < table.mezok.size(); ++i) {
+    if (!keyable_kind(table.tipus[i].kind) || table.null_values[i] != 0 ||
+        !first_of_its_name(table, i)) {
+      continue;
+    }
+    if (measured_or_descriptive(table.mezok[i])) continue;
+    // A text that bears its table's own name (osztaly in osztaly: 9.A)
+    // names what the rows are; a number so named (jegy in jegy) is measured.
+    bool own_name = key_like_name(table.mezok[i], table.name) ||
+                    (table.tipus[i].kind == type_kind::VARCHAR &&
+                     plain_name(table.mezok[i]) == plain_name(table.name));
+    bool ending = identifying_name(table.mezok[i]);
+    if (own_name) own.push_back(i);
+    if (own_name || ending) result.identifying.push_back(i);
+    if (ending || refers_to_a_table(table.mezok[i], table.name, tables)) {
+      result.referring.push_back(i);
+    }
+  }
+  std::stable_partition(result.identifying.begin(), result.identifying.end(), [&](size_t field) {
+    return std::find(own.begin(), own.end(), field) != own.end();
+  });
+  return result;
+}
+
+bool takes_as_key(const converted_table& table, const std::vector<size_t>& set) {
+  return key_warnings(table, names_of(table, set)).empty();
+}
+
+// One reading for the single fields and those of several: the first single
+// field (of `singles`) without repeats, into `*single`, and the distinct
+// values of every field read (-1 for those not read), which bound what a
+// set can tell apart. `*cut` is set when fields were left unread.
+bool read_single_fields(const std::string& hely, const converted_table& table,
+                        const key_fields& candidates,
+                        const std::vector<std::vector<size_t>>& singles, size_t budget,
+                        std::optional<std::vector<size_t>>* single, std::vector<double>* distinct,
+                        bool* cut, std::string* err) {
+  std::vector<std::vector<size_t>> each = singles;
+  for (size_t field : candidates.referring) {
+    if (std::find(candidates.identifying.begin(), candidates.identifying.end(), field) ==
+        candidates.identifying.end()) {
+      each.push_back({field});
+    }
+  }
+  if (each.size() > most_fields) {
+    each.resize(most_fields);
+    *cut = true;
+  }
+  std::vector<key_counts> counts;
+  if (!count_keys(hely, table, each, &counts, err, budget)) return false;
+  distinct->assign(table.mezok.size(), -1);
+  for (size_t i = 0; i < each.size(); ++i) {
+    (*distinct)[each[i][0]] = static_cast<double>(counts[i].distinct);
+    if (i < singles.size() && counts[i].repeats == 0) {
+      *single = each[i];
+      return true;
+    }
+  }
+  return true;
+}
+
+// The sets of `size` of the `referring` fields read (`distinct` not -1)
+// whose distinct values could tell every record apart and that MariaDB
+// takes as a key, at most `most_sets` of them, of at most `most_examined`
+// looked at; `*cut` is set when the bound left sets unexamined.
+std::vector<std::vector<size_t>> sets_of_size(const converted_table& table,
+                                              const std::vector<size_t>& referring,
+                                              const std::vector<double>& distinct, size_t size,
+                                              bool* cut) {
+  std::vector<std::vector<size_t>> sets;
+  std::vector<size_t> current;
+  size_t examined = 0;
+  bool stop = false;
+  std::function<void(size_t)> grow = [&](size_t from) {
+    if (stop) return;
+    if (current.size() == size) {
+      if (++examined > most_examined || sets.size() == most_sets) {
+        stop = true;
+        return;
+      }
+      double product = 1;
+      for (size_t field : current) product *= distinct[field];
+      if (product >= static_cast<double>(table.records) && takes_as_key(table, current)) {
+        sets.push_back(current);
+      }
+      return;
+    }
+    for (size_t i = from; i < referring.size() && !stop; ++i) {
+      if (distinct[referring[i]] < 0) continue;
+      current.push_back(referring[i]);
+      grow(i + 1);
+      current.pop_back();
+    }
+  };
+  grow(0);
+  if (stop) *cut = true;
+  return sets;
+}
+
+// Sets of two and three referring fields, each size in one reading: the
+// first without repeats, into `*set`.
+bool read_sets_of_fields(const std::string& hely, const converted_table& table,
+                         const std::vector<size_t>& referring, const std::vector<double>& distinct,
+                         size_t budget, std::optional<std::vector<size_t>>* set, bool* cut,
+                         std::string* err) {
+  for (size_t size = 2; size <= 3; ++size) {
+    std::vector<std::vector<size_t>> sets = sets_of_size(table, referring, distinct, size, cut);
+    if (sets.empty()) continue;
+    std::vector<key_counts> counts;
+    if (!count_keys(hely, table, sets, &counts, err, budget)) return false;
+    for (size_t i = 0; i < sets.size(); ++i) {
+      if (counts[i].repeats == 0) {
+        *set = sets[i];
+        return true;
+      }
+    }
+  }
+  return true;
+}
+
+// A parent a field may refer to, and how its name tells it.
+struct candidate {
+  relation r;
+  int rank;           // 2: named for the table, 1: for its key, 0: the values alone
+  bool needs_values;  // and the values must tell as well
+};
+
+// How the name `name` of a field tells that it refers to the key `key` of
+// the table `parent`: 2 named for the table, 1 for its key, 0 not at all;
+// `*needs_values` when the name tells too little alone.
+int name_rank(const std::string& name, const std::string& parent, const std::string& key,
+              bool* needs_values) {
+  *needs_values = false;
+  if (named_after(name, parent, key_endings(key))) return 2;
+  if (name == key && !is_key_word(key)) return 1;
+  if (name.size() >= key.size() + 3 && name.ends_with(key)) {
+    *needs_values = is_key_word(key);  // eloadoaz for az, not evid for id
+    return 1;
+  }
+  return 0;
+}
+
+// The parents the field `f` of `tables[c]` may refer to, best named first.
+std::vector<candidate> relation_options(const std::vector<converted_table>& tables, size_t c,
+                                        size_t f, const std::vector<relation>& found) {
+  const converted_table& child = tables[c];
+  // A table's own identifier refers to another table only by that table's
+  // name (eladas.aru_kod to aru).
+  bool own_whole_key = child.primary_key.size() == 1 && child.primary_key[0] == child.mezok[f];
+  bool own_identifier =
+      own_whole_key &&
+      (key_like_name(child.mezok[f], child.name) || identifying_name(child.mezok[f]));
+  bool telling_name = !measured_or_descriptive(child.mezok[f]);
+  std::vector<candidate> options;
+  for (size_t p = 0; p < tables.size(); ++p) {
+    const converted_table& parent = tables[p];
+    // The parent's whole key, of one field, and not a generated one: its
+    // numbers say nothing about the file's values.
+    if (parent.primary_key.size() != 1) continue;
+    relation r{c, f, p, field_position(parent, parent.primary_key[0])};
+    if (r.key >= parent.mezok.size() || (parent.generated_key && r.key == 0)) continue;
+    if (p == c && r.key == f) continue;
+    if (!relation_warnings(tables, r, {}).empty()) continue;
+    bool needs_values = false;
+    int rank = name_rank(plain_name(child.mezok[f]), plain_name(parent.name),
+                         plain_name(parent.mezok[r.key]), &needs_values);
+    if (own_identifier && rank < 2) continue;
+    // A table refers to itself by a field named for its key (fonokid),
+    // never by one named for the table (jegy in jegy).
+    if (p == c && rank == 2) continue;
+    bool reverse = std::any_of(found.begin(), found.end(), [&](const relation& o) {
+      return o.child == r.parent && o.foreign == r.key && o.parent == r.child &&
+             o.key == r.foreign;
+    });
+    if (reverse || (rank == 0 && (!telling_name || p == c))) continue;
+    options.push_back({r, rank, needs_values});
+  }
+  std::stable_sort(options.begin(), options.end(),
+                   [](const candidate& a, const candidate& b) { return a.rank > b.rank; });
+  return options;
+}
+
+// Numbers that fill a run (weeks, pages, districts: 1 to 52) count
+// something rather than refer by their values alone.
+bool fills_a_run(const converted_table& child, size_t field, const orphan_values& orphans) {
+  bool whole =
+      child.tipus[field].kind == type_kind::INT || child.tipus[field].kind == type_kind::BIGINT;
+  return whole && static_cast<double>(orphans.greatest) - static_cast<double>(orphans.least) + 1 <
+                      2.0 * static_cast<double>(orphans.distinct);
+}
+
+// The best named parent of `options` that holds every value; where only
+// the values tell, the one other table that holds them all.
+bool choose_parent(const std::string& hely, const std::vector<converted_table>& tables,
+                   const std::vector<candidate>& options, std::optional<relation>* chosen,
+                   std::string* err) {
+  bool tie = false;
+  for (const candidate& option : options) {
+    orphan_values orphans;
+    const relation& r = option.r;
+    const converted_table& child = tables[r.child];
+    if (!check_orphans(hely, child, r.foreign, tables[r.parent], r.key, &orphans, err)) {
+      return false;
+    }
+    if (orphans.count != 0 || orphans.distinct == 0) continue;
+    bool telling = orphans.distinct >= telling_distinct_values;
+    if (option.rank > 0 && (telling || !option.needs_values)) {
+      *chosen = r;
+      return true;
+    }
+    if (option.rank > 0 || !telling || fills_a_run(child, r.foreign, orphans)) continue;
+    tie = chosen->has_value();
+    if (!*chosen) *chosen = r;
+  }
+  if (tie) chosen->reset();
+  return true;
+}
 }  // namespace
 
 std::string plain_name(const std::string& name) {
@@ -199,110 +428,43 @@ bool propose_key(const std::string& hely, const converted_table& table,
                  std::vector<std::string>* fields, std::string* err, size_t budget,
                  const std::vector<std::string>& tables, bool* undecided) {
   fields->clear();
+  bool cut = false;
   if (undecided != nullptr) *undecided = false;
   if (table.mezok.empty() || table.records == 0) return true;
   if (table.generated_key) {
     fields->push_back(table.mezok[0]);
     return true;
   }
-  // The fields that may identify a row alone (their names say so, those
-  // named for their own table first), and those that may take part in a
-  // key of several (their names refer to a table).
-  std::vector<size_t> own, identifying, referring;
-  for (size_t i = 0; i < table.mezok.size(); ++i) {
-    if (!keyable_kind(table.tipus[i].kind) || table.null_values[i] != 0 ||
-        !first_of_its_name(table, i)) {
-      continue;
-    }
-    if (measured_or_descriptive(table.mezok[i])) continue;
-    // A text that bears its table's own name (osztaly in osztaly: 9.A)
-    // names what the rows are; a number so named (jegy in jegy) is measured.
-    bool own_name = key_like_name(table.mezok[i], table.name) ||
-                    (table.tipus[i].kind == type_kind::VARCHAR &&
-                     plain_name(table.mezok[i]) == plain_name(table.name));
-    bool ending = identifying_name(table.mezok[i]);
-    if (own_name) own.push_back(i);
-    if (own_name || ending) identifying.push_back(i);
-    if (ending || refers_to_a_table(table.mezok[i], table.name, tables)) referring.push_back(i);
-  }
-  std::stable_partition(identifying.begin(), identifying.end(), [&](size_t field) {
-    return std::find(own.begin(), own.end(), field) != own.end();
-  });
-  auto takes = [&](const std::vector<size_t>& set) {
-    return key_warnings(table, names_of(table, set)).empty();
-  };
+  key_fields candidates = key_candidates(table, tables);
   std::vector<std::vector<size_t>> singles;
-  for (size_t field : identifying) {
-    if (takes({field})) singles.push_back({field});
+  for (size_t field : candidates.identifying) {
+    if (takes_as_key(table, {field})) singles.push_back({field});
   }
   // The first field whose numbers only grow is known unique unread.
   if (!singles.empty() && singles[0][0] == 0 && table.first_field_ascending) {
     *fields = names_of(table, singles[0]);
     return true;
   }
-  // One reading for the single fields and those of several: the single
-  // keys, and the distinct values that bound what a set can tell apart.
-  std::vector<std::vector<size_t>> each = singles;
-  for (size_t field : referring) {
-    if (std::find(identifying.begin(), identifying.end(), field) == identifying.end()) {
-      each.push_back({field});
-    }
+  std::vector<double> distinct;
+  std::optional<std::vector<size_t>> single;
+  if (!read_single_fields(hely, table, candidates, singles, budget, &single, &distinct, &cut,
+                          err)) {
+    return false;
   }
-  if (each.size() > most_fields) {
-    each.resize(most_fields);
-    if (undecided != nullptr) *undecided = true;
+  if (single) {
+    *fields = names_of(table, *single);
+    return true;
   }
-  std::vector<key_counts> counts;
-  if (!count_keys(hely, table, each, &counts, err, budget)) return false;
-  std::vector<double> distinct(table.mezok.size(), -1);
-  for (size_t i = 0; i < each.size(); ++i) {
-    distinct[each[i][0]] = static_cast<double>(counts[i].distinct);
-    if (i < singles.size() && counts[i].repeats == 0) {
-      *fields = names_of(table, each[i]);
-      if (undecided != nullptr) *undecided = false;
-      return true;
-    }
+  std::optional<std::vector<size_t>> set;
+  if (!read_sets_of_fields(hely, table, candidates.referring, distinct, budget, &set, &cut,
+                           err)) {
+    return false;
   }
-  // Sets of two and three referring fields, those whose distinct values
-  // could tell every record apart, at most `most_sets` of a size read.
-  for (size_t size = 2; size <= 3; ++size) {
-    std::vector<std::vector<size_t>> sets;
-    std::vector<size_t> current;
-    size_t examined = 0;
-    bool cut = false;
-    std::function<void(size_t)> grow = [&](size_t from) {
-      if (cut) return;
-      if (current.size() == size) {
-        if (++examined > most_examined || sets.size() == most_sets) {
-          cut = true;
-          return;
-        }
-        double product = 1;
-        for (size_t field : current) product *= distinct[field];
-        if (product >= static_cast<double>(table.records) && takes(current)) {
-          sets.push_back(current);
-        }
-        return;
-      }
-      for (size_t i = from; i < referring.size() && !cut; ++i) {
-        if (distinct[referring[i]] < 0) continue;
-        current.push_back(referring[i]);
-        grow(i + 1);
-        current.pop_back();
-      }
-    };
-    grow(0);
-    if (cut && undecided != nullptr) *undecided = true;
-    if (sets.empty()) continue;
-    if (!count_keys(hely, table, sets, &counts, err, budget)) return false;
-    for (size_t i = 0; i < sets.size(); ++i) {
-      if (counts[i].repeats == 0) {
-        *fields = names_of(table, sets[i]);
-        if (undecided != nullptr) *undecided = false;
-        return true;
-      }
-    }
+  if (set) {
+    *fields = names_of(table, *set);
+    return true;
   }
+  if (undecided != nullptr) *undecided = cut;
   return true;
 }
 
@@ -316,84 +478,10 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
           !first_of_its_name(child, f) || child.null_values[f] >= child.records) {
         continue;
       }
-      // A table's own identifier refers to no other table.
-      bool own_whole_key =
-          child.primary_key.size() == 1 && child.primary_key[0] == child.mezok[f];
-      // A table's own identifier refers to another table only by that
-      // table's name (eladas.aru_kod to aru).
-      bool own_identifier =
-          own_whole_key &&
-          (key_like_name(child.mezok[f], child.name) || identifying_name(child.mezok[f]));
-      bool telling_name = !measured_or_descriptive(child.mezok[f]);
-      struct candidate {
-        relation r;
-        int rank;  // 2: named for the table, 1: for its key, 0: the values alone
-        bool needs_values;  // and the values must tell as well
-      };
-      std::vector<candidate> options;
-      for (size_t p = 0; p < tables.size(); ++p) {
-        const converted_table& parent = tables[p];
-        // The parent's whole key, of one field, and not a generated one:
-        // its numbers say nothing about the file's values.
-        if (parent.primary_key.size() != 1) continue;
-        relation r{c, f, p, field_position(parent, parent.primary_key[0])};
-        if (r.key >= parent.mezok.size() || (parent.generated_key && r.key == 0)) continue;
-        if (p == c && r.key == f) continue;
-        if (!relation_warnings(tables, r, {}).empty()) continue;
-        std::string name = plain_name(child.mezok[f]);
-        std::string key = plain_name(parent.mezok[r.key]);
-        int rank = 0;
-        bool needs_values = false;  // a name that tells too little alone
-        if (named_after(name, plain_name(parent.name), key_endings(key))) {
-          rank = 2;
-        } else if (name == key && !is_key_word(key)) {
-          rank = 1;
-        } else if (name.size() >= key.size() + 3 && name.ends_with(key)) {
-          rank = 1;  // eloadoaz for az, not evid for id
-          needs_values = is_key_word(key);
-        }
-        if (own_identifier && rank < 2) continue;
-        // A table refers to itself by a field named for its key (fonokid),
-        // never by one named for the table (jegy in jegy).
-        if (p == c && rank == 2) continue;
-        bool reverse = std::any_of(found->begin(), found->end(), [&](const relation& o) {
-          return o.child == r.parent && o.foreign == r.key && o.parent == r.child &&
-                 o.key == r.foreign;
-        });
-        if (reverse || (rank == 0 && (!telling_name || p == c))) continue;
-        options.push_back({r, rank, needs_values});
-      }
-      std::stable_sort(options.begin(), options.end(),
-                       [](const candidate& a, const candidate& b) { return a.rank > b.rank; });
-      // The best named parent that holds every value; where only the values
-      // tell, the one other table that holds them all.
+      std::vector<candidate> options = relation_options(tables, c, f, *found);
       std::optional<relation> chosen;
-      bool tie = false;
-      for (const candidate& option : options) {
-        orphan_values orphans;
-        const relation& r = option.r;
-        if (!check_orphans(hely, child, r.foreign, tables[r.parent], r.key, &orphans, err)) {
-          return false;
-        }
-        if (orphans.count != 0 || orphans.distinct == 0) continue;
-        bool telling = orphans.distinct >= telling_distinct_values;
-        if (option.rank > 0 && (telling || !option.needs_values)) {
-          chosen = r;
-          tie = false;
-          break;
-        }
-        // Numbers that fill a run (weeks, pages, districts: 1 to 52)
-        // count something rather than refer by their values alone.
-        bool whole = child.tipus[f].kind == type_kind::INT ||
-                     child.tipus[f].kind == type_kind::BIGINT;
-        bool run = whole && static_cast<double>(orphans.greatest) -
-                                    static_cast<double>(orphans.least) + 1 <
-                                2.0 * static_cast<double>(orphans.distinct);
-        if (option.rank > 0 || !telling || run) continue;
-        tie = chosen.has_value();
-        if (!chosen) chosen = r;
-      }
-      if (chosen && !tie) found->push_back(*chosen);
+      if (!choose_parent(hely, tables, options, &chosen, err)) return false;
+      if (chosen) found->push_back(*chosen);
     }
   }
   return true;
