@@ -277,6 +277,239 @@ bool read_sets_of_fields(const std::string& hely, const converted_table& table,
   return true;
 }
 
+
+// Whether the name is a descriptive text's (nev, cim, tipus): a name two
+// tables may hold by coincidence, without one referring to the other.
+bool descriptive_name(const std::string& plain) {
+  static const char* const parts[] = {"nev", "cim", "tipus", "leiras", "megjegyzes"};
+  return std::any_of(std::begin(parts), std::end(parts),
+                     [&](const char* part) { return plain.find(part) != std::string::npos; });
+}
+
+// A field of another table that may refer to a field of the table
+// proposed for: `other` of `folder`, its field `field`, and the field `key`
+// it refers to; by its name, or by its values alone.
+struct reference {
+  size_t other = 0, field = 0, key = 0;
+  bool by_values = false;
+};
+
+// The most references to a table's fields checked by their values:
+// beyond them a key by reference is not proposed.
+constexpr size_t most_references = 64;
+
+// Whether the field `key` of `table` may be referred to, and so be a key:
+// a kind that makes a key, never empty, the first of its name.
+bool referable(const converted_table& table, size_t key) {
+  return keyable_kind(table.tipus[key].kind) && table.null_values[key] == 0 &&
+         first_of_its_name(table, key) && !(key == 0 && table.generated_key);
+}
+
+// Whether the field `field` of `table` may refer to another table's field.
+bool may_refer(const converted_table& table, size_t field) {
+  return !(field == 0 && table.generated_key) && keyable_kind(table.tipus[field].kind) &&
+         first_of_its_name(table, field) && table.null_values[field] < table.records;
+}
+
+// Whether the name `name` of another table's field refers to the field
+// `key` of `table` (plain names): the same name, but not a key word nor a
+// descriptive text's (ev, datum, ut); this table's name, or a stem of it,
+// and the field's (pizzanev for pizza.nev, kategorianev); or this table's
+// name alone (konyv for a field of konyv), for a field that is neither
+// measured nor descriptive.
+bool names_a_field_of(const std::string& name, const converted_table& table, size_t key) {
+  std::string key_name = plain_name(table.mezok[key]);
+  if (name == key_name) return !is_key_word(key_name) && !descriptive_name(key_name);
+  for (const std::string& stem : stems(plain_name(table.name))) {
+    if (name == stem + key_name) return true;
+    if (name == stem) return !measured_or_descriptive(table.mezok[key]);
+  }
+  return false;
+}
+
+// Whether the texts of the field `field` of `other` may refer to the texts
+// of the field `key` of `table` by their values alone: its name tells
+// nothing else (neither measured nor descriptive, nor another table's).
+bool may_refer_by_values(const converted_table& other, size_t field,
+                         const converted_table& table, size_t key,
+                         const std::vector<std::string>& tables) {
+  return other.tipus[field].kind == type_kind::VARCHAR &&
+         table.tipus[key].kind == type_kind::VARCHAR &&
+         !measured_or_descriptive(other.mezok[field]) &&
+         !refers_to_a_table(other.mezok[field], other.name, tables);
+}
+
+// The fields of the other tables of `folder` that may refer to a field of
+// `table`, those named for it first, each in the order of the table's
+// fields, then of the folder: at most `most_references` (`*cut` is set
+// when more were left out), of at most `most_fields` fields of each table.
+// Tables without a header name nothing.
+std::vector<reference> references_to(const converted_table& table,
+                                     const std::vector<converted_table>& folder,
+                                     const std::vector<std::string>& tables, bool* cut) {
+  std::vector<reference> found;
+  if (table.first_line_data) return found;
+  for (bool by_values : {false, true}) {
+    for (size_t key = 0; key < table.mezok.size() && key < most_fields; ++key) {
+      if (!referable(table, key)) continue;
+      for (size_t o = 0; o < folder.size(); ++o) {
+        const converted_table& other = folder[o];
+        if (other.file == table.file || other.first_line_data) continue;
+        for (size_t f = 0; f < other.mezok.size() && f < most_fields; ++f) {
+          std::string name = plain_name(other.mezok[f]);
+          bool named = names_a_field_of(name, table, key);
+          if (!may_refer(other, f) ||
+              (by_values ? named || !may_refer_by_values(other, f, table, key, tables)
+                         : !named)) {
+            continue;
+          }
+          if (found.size() == most_references) {
+            *cut = true;
+            return found;
+          }
+          found.push_back({o, f, key, by_values});
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// The unique fields of `table` among those `references` refer to, in one
+// reading.
+bool unique_fields(const std::string& hely, const converted_table& table,
+                   const std::vector<reference>& references, size_t budget,
+                   std::vector<size_t>* unique, std::string* err) {
+  std::vector<std::vector<size_t>> fields;
+  for (const reference& r : references) {
+    bool listed = std::any_of(fields.begin(), fields.end(),
+                              [&](const std::vector<size_t>& set) { return set[0] == r.key; });
+    if (!listed && takes_as_key(table, {r.key})) fields.push_back({r.key});
+  }
+  if (fields.empty()) return true;
+  std::vector<key_counts> counts;
+  if (!count_keys(hely, table, fields, &counts, err, budget)) return false;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (counts[i].repeats == 0 && counts[i].keyed == table.records) unique->push_back(fields[i][0]);
+  }
+  return true;
+}
+
+// The key by reference of `table` into `*key`: the first of its fields
+// referred to (see references_to) that is unique, as MariaDB compares, and
+// holds every value of a field that refers to it, at least one, and
+// `telling_distinct_values` for a reference by the values alone; a
+// referring field held by two fields refers to neither.
+bool key_by_reference(const std::string& hely, const converted_table& table,
+                      const std::vector<converted_table>& folder,
+                      const std::vector<std::string>& tables, size_t budget,
+                      std::optional<size_t>* key, bool* cut, std::string* err) {
+  std::vector<reference> references = references_to(table, folder, tables, cut);
+  std::vector<size_t> unique;
+  if (!unique_fields(hely, table, references, budget, &unique, err)) return false;
+  std::vector<size_t> held;  // the references whose values a unique field holds
+  for (size_t i = 0; i < references.size(); ++i) {
+    const reference& r = references[i];
+    if (std::find(unique.begin(), unique.end(), r.key) == unique.end()) continue;
+    orphan_values orphans;
+    if (!check_orphans(hely, folder[r.other], r.field, table, r.key, &orphans, err, budget)) {
+      return false;
+    }
+    size_t least = r.by_values ? telling_distinct_values : 1;
+    if (orphans.count == 0 && orphans.distinct >= least) held.push_back(i);
+  }
+  for (size_t i : held) {
+    const reference& r = references[i];
+    bool alike = std::any_of(held.begin(), held.end(), [&](size_t j) {
+      return j != i && references[j].other == r.other && references[j].field == r.field;
+    });
+    if (!alike) {
+      *key = r.key;
+      return true;
+    }
+  }
+  return true;
+}
+
+// Whether the name is a year's (ev, evszam): a fact per thing per year.
+bool year_name(const std::string& field) {
+  std::string name = plain_name(field);
+  return name == "ev" || name == "evszam";
+}
+
+// Whether the name is a rank's (helyezes, rang).
+bool rank_name(const std::string& field) {
+  std::string name = plain_name(field);
+  return name == "helyezes" || name == "rang";
+}
+
+// The key of a table of yearly facts into `*key`: a year and a reference
+// (a name ending in a key word, or made of one of `tables`) or a rank,
+// unique together where neither is alone (lelekszam: varosid, ev; lista:
+// ev, helyezes), the first such pair in the order of the fields, of at
+// most `most_sets` pairs, read at once.
+bool yearly_key(const std::string& hely, const converted_table& table,
+                const std::vector<std::string>& tables, size_t budget,
+                std::optional<std::vector<size_t>>* key, std::string* err) {
+  std::vector<size_t> years, partners;
+  for (size_t i = 0; i < table.mezok.size() && i < most_fields; ++i) {
+    if (!keyable_kind(table.tipus[i].kind) || table.null_values[i] != 0 ||
+        !first_of_its_name(table, i)) {
+      continue;
+    }
+    if (year_name(table.mezok[i])) {
+      years.push_back(i);
+    } else if (rank_name(table.mezok[i]) || identifying_name(table.mezok[i]) ||
+               refers_to_a_table(table.mezok[i], table.name, tables)) {
+      partners.push_back(i);
+    }
+  }
+  std::vector<std::vector<size_t>> pairs;
+  for (size_t year : years) {
+    for (size_t partner : partners) {
+      std::vector<size_t> pair = {std::min(year, partner), std::max(year, partner)};
+      if (pairs.size() < most_sets && takes_as_key(table, pair)) pairs.push_back(pair);
+    }
+  }
+  if (pairs.empty()) return true;
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<std::vector<size_t>> sets = pairs;
+  for (const auto& pair : pairs) {
+    sets.push_back({pair[0]});
+    sets.push_back({pair[1]});
+  }
+  std::vector<key_counts> counts;
+  if (!count_keys(hely, table, sets, &counts, err, budget)) return false;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const key_counts& first = counts[pairs.size() + 2 * i];
+    const key_counts& second = counts[pairs.size() + 2 * i + 1];
+    if (counts[i].repeats == 0 && first.repeats != 0 && second.repeats != 0) {
+      *key = pairs[i];
+      return true;
+    }
+  }
+  return true;
+}
+
+
+// Where a table has no key by meaning: its key by reference, or else the
+// key of its yearly facts, into `*fields`.
+bool decided_by_the_folder(const std::string& hely, const converted_table& table,
+                           const std::vector<std::string>& tables,
+                           const std::vector<converted_table>& folder, size_t budget,
+                           std::vector<std::string>* fields, bool* cut, std::string* err) {
+  std::optional<size_t> referred;
+  if (!key_by_reference(hely, table, folder, tables, budget, &referred, cut, err)) return false;
+  if (referred) {
+    *fields = {table.mezok[*referred]};
+    return true;
+  }
+  std::optional<std::vector<size_t>> yearly;
+  if (!yearly_key(hely, table, tables, budget, &yearly, err)) return false;
+  if (yearly) *fields = names_of(table, *yearly);
+  return true;
+}
+
 // A parent a field may refer to, and how its name tells it.
 struct candidate {
   relation r;
@@ -426,7 +659,8 @@ bool name_points_to(const std::string& field, const std::string& parent,
 
 bool propose_key(const std::string& hely, const converted_table& table,
                  std::vector<std::string>* fields, std::string* err, size_t budget,
-                 const std::vector<std::string>& tables, bool* undecided) {
+                 const std::vector<std::string>& tables, bool* undecided,
+                 const std::vector<converted_table>& folder) {
   fields->clear();
   bool cut = false;
   if (undecided != nullptr) *undecided = false;
@@ -464,7 +698,10 @@ bool propose_key(const std::string& hely, const converted_table& table,
     *fields = names_of(table, *set);
     return true;
   }
-  if (undecided != nullptr) *undecided = cut;
+  if (!decided_by_the_folder(hely, table, tables, folder, budget, fields, &cut, err)) {
+    return false;
+  }
+  if (undecided != nullptr) *undecided = fields->empty() && cut;
   return true;
 }
 

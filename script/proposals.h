@@ -53,7 +53,7 @@ bool name_points_to(const std::string& field, const std::string& parent,
 bool propose_key(const std::string& hely, const converted_table& table,
                  std::vector<std::string>* fields, std::string* err,
                  size_t budget = size_t{1} << 20, const std::vector<std::string>& tables = {},
-                 bool* undecided = nullptr);
+                 bool* undecided = nullptr, const std::vector<converted_table>& folder = {});
 
 // The fewest distinct values a field of a relationship must hold for its
 // values alone to propose it, where the names tell nothing.
