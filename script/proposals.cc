@@ -532,6 +532,33 @@ int name_rank(const std::string& name, const std::string& parent, const std::str
   return 0;
 }
 
+// Whether the name of the field `f` of `tables[c]` is plainly a
+// reference to the table `tables[p]` (named for the table, or for its key
+// of one field when that is not a bare key word).
+bool plainly_named_for(const std::vector<converted_table>& tables, size_t c, size_t f,
+                       size_t p) {
+  const converted_table& parent = tables[p];
+  if (parent.primary_key.size() != 1 || p == c) return false;
+  bool needs_values = false;
+  int rank = name_rank(plain_name(tables[c].mezok[f]), plain_name(parent.name),
+                       plain_name(parent.primary_key[0]), &needs_values);
+  return rank == 2 || (rank == 1 && !needs_values);
+}
+
+// Whether the names contradict a reference by values alone from the field
+// `f` of `tables[c]` to `tables[p]`: the field is plainly named for another
+// table, or another field of its table is plainly named for that one
+// (ugyfel.szolgaltatasid, not ugyfel.ablak, refers to szolgaltatas).
+bool named_otherwise(const std::vector<converted_table>& tables, size_t c, size_t f, size_t p) {
+  for (size_t q = 0; q < tables.size(); ++q) {
+    if (q != p && plainly_named_for(tables, c, f, q)) return true;
+  }
+  for (size_t g = 0; g < tables[c].mezok.size(); ++g) {
+    if (g != f && plainly_named_for(tables, c, g, p)) return true;
+  }
+  return false;
+}
+
 // The parents the field `f` of `tables[c]` may refer to, best named first.
 std::vector<candidate> relation_options(const std::vector<converted_table>& tables, size_t c,
                                         size_t f, const std::vector<relation>& found) {
@@ -564,7 +591,9 @@ std::vector<candidate> relation_options(const std::vector<converted_table>& tabl
       return o.child == r.parent && o.foreign == r.key && o.parent == r.child &&
              o.key == r.foreign;
     });
-    if (reverse || (rank == 0 && (!telling_name || p == c))) continue;
+    if (reverse || (rank == 0 && (!telling_name || p == c || named_otherwise(tables, c, f, p)))) {
+      continue;
+    }
     options.push_back({r, rank, needs_values});
   }
   std::stable_sort(options.begin(), options.end(),
@@ -579,6 +608,34 @@ bool fills_a_run(const converted_table& child, size_t field, const orphan_values
       child.tipus[field].kind == type_kind::INT || child.tipus[field].kind == type_kind::BIGINT;
   return whole && static_cast<double>(orphans.greatest) - static_cast<double>(orphans.least) + 1 <
                       2.0 * static_cast<double>(orphans.distinct);
+}
+
+// The fewest distinct numbers a field must hold to refer by its values
+// alone to a table's own identifier that they cover.
+constexpr size_t covering_distinct_values = 5;
+
+// Whether the whole numbers of the field `field` of `child` (`orphans`,
+// all found in the parent) refer to the parent's own identifier `key`
+// (named as its key) by covering most of it: at least
+// `covering_distinct_values` of them, spread over half its range at least
+// (szulo.apja to csaladtag.azon, iro.szulhely to fold.azon); the parent's
+// numbers are read once more for their range.
+bool covers_an_identifier(const std::string& hely, const converted_table& child, size_t field,
+                          const orphan_values& orphans, const converted_table& parent,
+                          size_t key, bool* covering, std::string* err) {
+  *covering = false;
+  type_kind kind = child.tipus[field].kind;
+  if ((kind != type_kind::INT && kind != type_kind::BIGINT) ||
+      orphans.distinct < covering_distinct_values ||
+      !key_like_name(parent.mezok[key], parent.name)) {
+    return true;
+  }
+  orphan_values own;
+  if (!check_orphans(hely, parent, key, parent, key, &own, err)) return false;
+  double span = static_cast<double>(orphans.greatest) - static_cast<double>(orphans.least) + 1;
+  double range = static_cast<double>(own.greatest) - static_cast<double>(own.least) + 1;
+  *covering = own.distinct > 0 && 2 * span >= range;
+  return true;
 }
 
 // The best named parent of `options` that holds every value; where only
@@ -600,7 +657,15 @@ bool choose_parent(const std::string& hely, const std::vector<converted_table>& 
       *chosen = r;
       return true;
     }
-    if (option.rank > 0 || !telling || fills_a_run(child, r.foreign, orphans)) continue;
+    if (option.rank > 0) continue;
+    bool covering = false;
+    if (!telling || fills_a_run(child, r.foreign, orphans)) {
+      if (!covers_an_identifier(hely, child, r.foreign, orphans, tables[r.parent], r.key,
+                                &covering, err)) {
+        return false;
+      }
+      if (!covering) continue;
+    }
     tie = chosen->has_value();
     if (!*chosen) *chosen = r;
   }
