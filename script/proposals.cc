@@ -312,28 +312,36 @@ bool may_refer(const converted_table& table, size_t field) {
 }
 
 // Whether the name `name` of another table's field refers to the field
-// `key` of `table` (plain names): the same name, but not a key word nor a
-// descriptive text's (ev, datum, ut); this table's name, or a stem of it,
-// and the field's (pizzanev for pizza.nev, kategorianev); or this table's
-// name alone (konyv for a field of konyv), for a field that is neither
-// measured nor descriptive.
+// `key` of `table` (plain names): the same name as the table's first
+// field, but not a key word nor a descriptive text's (ev, datum, ut: a
+// name two tables may share by coincidence is rarely the first of the
+// one referred to); this table's name, or a stem of it, and the field's
+// (pizzanev for pizza.nev, kategorianev); or this table's name alone
+// (konyv for a field of konyv), for a field that is neither measured nor
+// descriptive, or a number that identifies (kartyaszam).
 bool names_a_field_of(const std::string& name, const converted_table& table, size_t key) {
   std::string key_name = plain_name(table.mezok[key]);
-  if (name == key_name) return !is_key_word(key_name) && !descriptive_name(key_name);
+  if (name == key_name) {
+    return key == 0 && !is_key_word(key_name) && !descriptive_name(key_name);
+  }
   for (const std::string& stem : stems(plain_name(table.name))) {
     if (name == stem + key_name) return true;
-    if (name == stem) return !measured_or_descriptive(table.mezok[key]);
+    if (name == stem) {
+      return !measured_or_descriptive(table.mezok[key]) ||
+             key_name.find("szam") != std::string::npos;
+    }
   }
   return false;
 }
 
 // Whether the texts of the field `field` of `other` may refer to the texts
-// of the field `key` of `table` by their values alone: its name tells
-// nothing else (neither measured nor descriptive, nor another table's).
+// of the first field `key` of `table` by their values alone: its name
+// tells nothing else (neither measured nor descriptive, nor another
+// table's).
 bool may_refer_by_values(const converted_table& other, size_t field,
                          const converted_table& table, size_t key,
                          const std::vector<std::string>& tables) {
-  return other.tipus[field].kind == type_kind::VARCHAR &&
+  return key == 0 && other.tipus[field].kind == type_kind::VARCHAR &&
          table.tipus[key].kind == type_kind::VARCHAR &&
          !measured_or_descriptive(other.mezok[field]) &&
          !refers_to_a_table(other.mezok[field], other.name, tables);
