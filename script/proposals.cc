@@ -139,8 +139,11 @@ bool refers_to_a_table(const std::string& field, const std::string& table,
   });
 }
 
-// The most sets of one size read at once, the most looked at, and the
-// most fields read for a key: beyond them a key is not proposed.
+// The cost of a key's proposal is bounded whatever the table's width and
+// the folder's size: the most sets of one size read at once, the most
+// looked at, and the most fields read for a key (of a table, and of each
+// other table compared with it by name); beyond them a key is not
+// proposed, and the table is told undecided.
 constexpr size_t most_sets = 64;
 constexpr size_t most_examined = 4096;
 constexpr size_t most_fields = 256;
