@@ -194,7 +194,7 @@ std::string table_start(const std::string& upper_name) {
 }
 
 std::string generated_key_prompt() {
-  return separator + " Kulcsmező neve: ";
+  return separator + "\x1b[K Kulcsmező neve: ";
 }
 
 std::string summary(const std::string& upper_name, const std::string& fields,
