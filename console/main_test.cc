@@ -46,7 +46,15 @@ TEST(Program, ConvertsTheExampleFolder) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(read_file(dir / "iskola.sql"),
             read_file(VORNAL_SOURCE_DIR "/tests/expected/iskola.sql"));
-  EXPECT_EQ(plain(run.output).find("Figyelem"), std::string::npos) << run.output;
+  std::string text = plain(run.output);
+  EXPECT_EQ(text.find("Figyelem"), std::string::npos) << run.output;
+  // Piped answers show after their prompts, each ending its line.
+  for (const char* answered :
+       {" Adatbázis neve: iskola\n", " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) 1\n",
+        " Tábla neve (txt nélkül): jegy\n", " Kulcsmező neve: sorszam\n",
+        " \tFolytatjuk? (i/n) n\n", " Szeretnél még konvertálni valamit? (i/n) n\n"}) {
+    EXPECT_NE(text.find(answered), std::string::npos) << answered << "\n" << text;
+  }
 }
 
 TEST(Program, WritesTheScriptExactly) {

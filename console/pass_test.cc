@@ -200,7 +200,7 @@ TEST(PassDriver, AnEmptyAnswerWithoutAProposalIsAskedAgain) {
       if (i == empty_before) typed += "\n";
       typed += answers[i] + "\n";
     }
-    testing::dialogue_run run = run_dialogue(typed, dir.path());
+    testing::dialogue_run run = run_dialogue(typed, dir.path(), {}, true);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     return std::pair(testing::plain(run.output), testing::read_file(dir / "db.sql"));
   };
@@ -224,7 +224,8 @@ TEST(PassDriver, AnEmptyAnswerWithoutAProposalIsAskedAgain) {
   };
   for (const auto& c : cases) {
     auto [text, script] = session(c.before);
-    EXPECT_NE(text.find(std::string(c.prompt) + c.message + "\n" + c.prompt),
+    EXPECT_NE(text.find(std::string(c.prompt) + "\n" + c.message + "\n" + c.prompt +
+                        answers[c.before] + "\n"),
               std::string::npos)
         << c.prompt << "\n" << text;
     EXPECT_EQ(script, expected_script) << c.prompt;

@@ -28,6 +28,11 @@ void prepare_terminal();
 // opened, when the answers are piped in, and where no such window exists.
 bool console_closes_with_program();
 
+// Whether the answers are typed at a terminal or console, which shows them
+// as they are typed (isatty, GetConsoleMode); false when standard input is a
+// file, a pipe or nothing, whose answers the tool writes out itself.
+bool answers_typed();
+
 // Lets the C library keep the memory a reading of a file frees for the
 // next reading, where it would give large blocks back to the system at
 // once: taking them back costs a fault for every page, twice for each

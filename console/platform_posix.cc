@@ -23,6 +23,8 @@ void prepare_terminal() {}
 
 bool console_closes_with_program() { return false; }
 
+bool answers_typed() { return isatty(STDIN_FILENO) == 1; }
+
 void prepare_memory() {
 #if defined(__GLIBC__)
   // Blocks of up to 32 MiB (glibc's largest setting) come from the heap

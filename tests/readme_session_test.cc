@@ -62,7 +62,8 @@ TEST(ReadmeSession, AnswerFileGivesTheExpectedScript) {
   std::vector<std::string> session = readme_session();
   ASSERT_GT(session.size(), 10u) << "no session under \"## A session\" in README.md";
   // What the user types is between the marks; the rest is what the tool
-  // prints ("..." stands for lines left out).
+  // prints ("..." stands for lines left out). Piped, each answer shows after
+  // its prompt as a typed one does.
   std::string answers;
   std::vector<std::string> printed;
   for (const std::string& line : session) {
@@ -71,8 +72,9 @@ TEST(ReadmeSession, AnswerFileGivesTheExpectedScript) {
     if (open != std::string::npos) {
       size_t close = shown.find(close_mark, open);
       ASSERT_NE(close, std::string::npos) << "an answer without its end: " << line;
-      answers += shown.substr(open + open_mark.size(), close - open - open_mark.size()) + "\n";
-      shown.erase(open);
+      std::string answer = shown.substr(open + open_mark.size(), close - open - open_mark.size());
+      answers += answer + "\n";
+      shown.replace(open, close + close_mark.size() - open, answer);
     }
     if (squeezed(shown) != "...") printed.push_back(squeezed(shown));
   }
