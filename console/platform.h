@@ -47,7 +47,7 @@ struct folder_choice {
   enum status {
     chosen,       // `path` holds the chosen folder
     cancelled,    // the dialog was closed without a choice
-    unavailable,  // no graphical session, or no dialog program could start
+    unavailable,  // no graphical session, or no dialog program worked
   };
   status result = unavailable;
   std::string path;
@@ -55,8 +55,11 @@ struct folder_choice {
 
 // Opens a modal folder dialog titled `title`, starting in the current working
 // folder, and waits until it closes. The dialog program runs as a child
-// process started with an argument vector (never through a shell); its own
-// diagnostics are discarded.
+// process started with an argument vector (never through a shell), under a
+// UTF-8 locale whatever the user's is; its own diagnostics are discarded. A
+// dialog program that cannot start, or fails otherwise than by being closed
+// without a choice, is no choice: the next one is tried, and the result is
+// `unavailable` when none works.
 folder_choice choose_folder(const std::string& title);
 
 // Whether `path` names a folder whose entries can be listed.
