@@ -1,14 +1,19 @@
 // The session README.md shows, as a user types or pipes it: its answers are
 // the example's answer file, that file piped to the built program writes the
 // expected script, and every line the README shows the tool printing, the
-// tool prints, in that order.
+// tool prints, in that order. And what else README.md and OLVASSEL.txt name
+// is what the tool, its --help and phpMyAdmin show.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/options.h"
 #include "tests/test_support.h"
 
 namespace vornal {
@@ -18,7 +23,7 @@ using testing::read_file;
 using testing::temp_dir;
 
 // The session's lines in README.md: the indented block after the heading
-// "## A session", up to the first line that is not indented; without their
+// "## Egy munkamenet", up to the first line that is not indented; without their
 // indent of four spaces.
 std::vector<std::string> readme_session() {
   std::istringstream readme(read_file(VORNAL_SOURCE_DIR "/README.md"));
@@ -28,7 +33,7 @@ std::vector<std::string> readme_session() {
   while (std::getline(readme, line)) {
     if (line.starts_with("## ")) {
       if (in_section) break;
-      in_section = line == "## A session";
+      in_section = line == "## Egy munkamenet";
     } else if (in_section && line.starts_with("    ")) {
       session.push_back(line.substr(4));
     } else if (!session.empty()) {
@@ -60,7 +65,7 @@ const std::string close_mark = "»";
 
 TEST(ReadmeSession, AnswerFileGivesTheExpectedScript) {
   std::vector<std::string> session = readme_session();
-  ASSERT_GT(session.size(), 10u) << "no session under \"## A session\" in README.md";
+  ASSERT_GT(session.size(), 10u) << "no session under \"## Egy munkamenet\" in README.md";
   // What the user types is between the marks; the rest is what the tool
   // prints ("..." stands for lines left out). Piped, each answer shows after
   // its prompt as a typed one does.
@@ -109,6 +114,173 @@ TEST(ReadmeSession, AnswerFileGivesTheExpectedScript) {
         << output.substr(from > 80 ? from - 80 : 0, 80) << "\" it prints:\n"
         << output.substr(from, 400);
     from = at + line.size();
+  }
+}
+
+// The README's text without its indented blocks (sessions, scripts,
+// commands), every line end and indent made one space.
+std::string readme_prose(const std::string& path) {
+  std::istringstream text(read_file(path));
+  std::string prose, line;
+  while (std::getline(text, line)) {
+    if (line.starts_with("    ")) continue;
+    size_t start = line.find_first_not_of(' ');
+    prose += (start == std::string::npos ? "" : line.substr(start)) + " ";
+  }
+  return prose;
+}
+
+// The program's own texts: its source files (tests aside) with every string
+// literal continued on the next line joined to it, and the escapes of
+// backslash and quote read.
+std::string program_texts() {
+  std::string texts;
+  for (const char* folder : {"console", "script", "source", "util"}) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(VORNAL_SOURCE_DIR "/") + folder)) {
+      std::string name = entry.path().filename().string();
+      if (name.ends_with(".cc") && !name.ends_with("_test.cc")) {
+        texts += read_file(entry.path().string());
+      }
+    }
+  }
+  texts = std::regex_replace(texts, std::regex("\"\\s*\\n\\s*\""), "");
+  texts = std::regex_replace(texts, std::regex("\\\\\\\\"), "\\");
+  return std::regex_replace(texts, std::regex("\\\\\""), "\"");
+}
+
+// The answer file piped to the program in a copy of the example's folder;
+// what it printed, without escape sequences.
+std::string example_session_output() {
+  temp_dir dir;
+  std::filesystem::create_directories(dir / "examples/iskola");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(VORNAL_SOURCE_DIR "/examples/iskola")) {
+    std::filesystem::create_symlink(entry.path(),
+                                    dir / ("examples/iskola/" + entry.path().filename().string()));
+  }
+  return testing::plain(testing::run_vornal(
+      read_file(VORNAL_SOURCE_DIR "/examples/iskola-valaszok.txt"), dir.path()).output);
+}
+
+// A message of the tool in the README is in double quotes and starts with
+// a space as the tool prints it (" Hiba: "), or is a reason in Hungarian
+// ("nincs hozzá jogosultság"); "…" stands for a part left out. Each part is
+// in the program's texts, or (where it holds data, as " Kulcsmező: osztaly
+// (VARCHAR(4))") in what the example's session prints.
+TEST(ReadmeText, QuotedMessagesAreTheTools) {
+  if (!testing::can_run_programs) GTEST_SKIP() << "the example is run end to end from Linux";
+  const std::string texts = program_texts();
+  const std::string printed = example_session_output();
+  const std::string prose = readme_prose(VORNAL_SOURCE_DIR "/README.md");
+  std::string unquoted = std::regex_replace(prose, std::regex("`[^`]*`"), "");
+  std::regex quoted("\"([^\"]*)\"");
+  size_t messages = 0;
+  for (std::sregex_iterator it(unquoted.begin(), unquoted.end(), quoted), end; it != end; ++it) {
+    std::string message = (*it)[1];
+    bool hungarian = std::any_of(message.begin(), message.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!message.starts_with(" ") && !hungarian) continue;
+    ++messages;
+    size_t from = 0;
+    for (size_t cut = message.find("…"); from <= message.size();
+         cut = message.find("…", from)) {
+      std::string part = message.substr(from, cut == std::string::npos ? cut : cut - from);
+      // " Figyelem: ...": the dots stand for the rest too.
+      if (part.ends_with("...") && texts.find(part) == std::string::npos) {
+        part.erase(part.size() - 3);
+      }
+      EXPECT_TRUE(texts.find(part) != std::string::npos ||
+                  printed.find(part) != std::string::npos)
+          << "README.md quotes \"" << message << "\": the tool never prints \"" << part << "\"";
+      if (cut == std::string::npos) break;
+      from = cut + std::string("…").size();
+    }
+  }
+  EXPECT_GT(messages, 20u);
+}
+
+// The words of phpMyAdmin 5.2's and XAMPP's screens the README names, in
+// bold, and what each is: a tab (fül), a button (gomb) or a link
+// (hivatkozás). The SQL tab's button is Indítás (Go); on the Import tab, the
+// button is Importálás (Import) too.
+TEST(ReadmeText, PhpMyAdminWordsAreItsOwn) {
+  const std::map<std::string, std::set<std::string>> words = {
+      {"Importálás", {"fül", "gomb"}},       {"Import", {"tab", "button"}},
+      {"SQL", {"fül", "tab"}},                {"Indítás", {"gomb"}},
+      {"Go", {"button"}},                     {"Műveletek", {"fül"}},
+      {"Operations", {"tab"}},                {"Adatbázis eldobása (DROP)", {"hivatkozás"}},
+      {"Drop the database (DROP)", {"link"}}, {"Start", {}},
+      {"Stop", {}},
+  };
+  const std::string prose = readme_prose(VORNAL_SOURCE_DIR "/README.md");
+  std::regex bold("\\*\\*([^*]+)\\*\\*( [a-zá]+)?");
+  size_t named = 0;
+  for (std::sregex_iterator it(prose.begin(), prose.end(), bold), end; it != end; ++it) {
+    std::string word = (*it)[1];
+    std::string after = (*it)[2].matched ? std::string((*it)[2]).substr(1) : "";
+    auto known = words.find(word);
+    ASSERT_NE(known, words.end()) << "README.md names **" << word << "**, no word of phpMyAdmin's";
+    ++named;
+    for (const char* kind : {"fül", "gomb", "hivatkozás", "tab", "button", "link"}) {
+      if (after.starts_with(kind)) {
+        EXPECT_TRUE(known->second.count(kind)) << "**" << word << "** " << after;
+      }
+    }
+    if (word == "Indítás" || word == "Go") {
+      // The sentence names the SQL tab.
+      size_t start = prose.rfind(". ", it->position()), stop = prose.find(". ", it->position());
+      EXPECT_NE(prose.substr(start, stop - start).find("SQL"), std::string::npos)
+          << "**" << word << "** is the SQL tab's button: " << prose.substr(start, stop - start);
+    }
+  }
+  EXPECT_GE(named, 8u);
+  for (const std::string& path :
+       {std::string(VORNAL_SOURCE_DIR "/README.md"), std::string(VORNAL_SOURCE_DIR "/tools/OLVASSEL.txt")}) {
+    std::string text = readme_prose(path) + " " + read_file(path);
+    EXPECT_EQ(text.find("Az adatbázis eldobása"), std::string::npos) << path;
+  }
+  std::string olvassel = readme_prose(VORNAL_SOURCE_DIR "/tools/OLVASSEL.txt");
+  for (const char* step : {"Importálás fület", "Importálás gombra", "SQL fület"}) {
+    EXPECT_NE(olvassel.find(step), std::string::npos) << "OLVASSEL.txt: " << step;
+  }
+}
+
+// The exit codes as a block that starts "Kilépési kód:": each code and its
+// words, the lines after the first joined by a space.
+std::map<int, std::string> exit_codes(const std::string& text) {
+  std::map<int, std::string> codes;
+  std::istringstream lines(text);
+  std::string line;
+  bool in_block = false;
+  int code = -1;
+  while (std::getline(lines, line)) {
+    size_t start = line.find_first_not_of(' ');
+    std::string words = start == std::string::npos ? "" : line.substr(start);
+    if (words == "Kilépési kód:") {
+      in_block = true;
+    } else if (in_block && words.empty()) {
+      break;
+    } else if (in_block && words.size() > 3 && std::isdigit(static_cast<unsigned char>(words[0])) &&
+               words.substr(1, 2) == "  ") {
+      code = words[0] - '0';
+      codes[code] = words.substr(3);
+    } else if (in_block && code >= 0) {
+      codes[code] += " " + words;
+    }
+  }
+  return codes;
+}
+
+// The README lists the exit codes in the words of --help: every code --help
+// names, each with the same words.
+TEST(ReadmeText, ExitCodesAreThoseOfHelp) {
+  std::map<int, std::string> readme = exit_codes(read_file(VORNAL_SOURCE_DIR "/README.md"));
+  std::map<int, std::string> help = exit_codes(usage_text());
+  ASSERT_FALSE(help.empty()) << usage_text();
+  for (const auto& [code, words] : help) {
+    ASSERT_TRUE(readme.count(code)) << "README.md lacks exit code " << code;
+    EXPECT_EQ(readme[code], words) << "exit code " << code;
   }
 }
 
