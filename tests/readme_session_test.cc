@@ -284,5 +284,52 @@ TEST(ReadmeText, ExitCodesAreThoseOfHelp) {
   }
 }
 
+// The zip of the Windows build, packed from a stand-in vornal.exe: every
+// file the README's Windows part names in the folder vornal is in it, the
+// example's answer file beside the example's folder, and nothing else.
+TEST(WindowsZip, HoldsWhatTheReadmeNames) {
+  if (!testing::can_run_programs) GTEST_SKIP() << "the zip is packed on Linux";
+  for (const char* tool : {"/usr/bin/zip", "/usr/bin/unzip"}) {
+    if (!std::filesystem::exists(tool)) {
+      GTEST_SKIP() << tool << " is missing (make windows installs zip)";
+    }
+  }
+  temp_dir dir;
+  std::filesystem::create_directories(dir / "build");
+  testing::write_file(dir / "build/vornal.exe", "MZ");
+  testing::process_result packed = testing::run_process(
+      {"/bin/sh", VORNAL_SOURCE_DIR "/tools/windows_zip.sh", dir / "build", dir / "v.zip"}, "");
+  ASSERT_EQ(packed.exit_code, 0) << packed.output;
+  testing::process_result listed =
+      testing::run_process({"/usr/bin/unzip", "-Z1", dir / "v.zip"}, "");
+  ASSERT_EQ(listed.exit_code, 0) << listed.output;
+  std::set<std::string> entries;
+  std::istringstream lines(listed.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.ends_with("/")) entries.insert(line);
+  }
+  std::set<std::string> expected = {"vornal/vornal.exe", "vornal/OLVASSEL.txt",
+                                    "vornal/examples/iskola-valaszok.txt"};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(VORNAL_SOURCE_DIR "/examples/iskola")) {
+    expected.insert("vornal/examples/iskola/" + entry.path().filename().string());
+  }
+  EXPECT_EQ(entries, expected);
+  // The README's Windows part names them as Windows writes them.
+  std::string readme = read_file(VORNAL_SOURCE_DIR "/README.md");
+  std::string windows = readme.substr(0, readme.find("\n## Linuxon"));
+  for (const char* named : {"`vornal.exe`", "`OLVASSEL.txt`", "`examples\\iskola`",
+                            "`examples\\iskola-valaszok.txt`", "`vornal-windows-x64.zip`",
+                            "`dist/vornal-windows-x64.zip`", "`make windows`"}) {
+    EXPECT_NE(windows.find(named), std::string::npos) << named;
+  }
+  // Notepad's form: a byte-order mark and CR LF line ends.
+  testing::process_result olvassel =
+      testing::run_process({"/usr/bin/unzip", "-p", dir / "v.zip", "vornal/OLVASSEL.txt"}, "");
+  EXPECT_TRUE(olvassel.output.starts_with("\xEF\xBB\xBFVORNAL")) << olvassel.output.substr(0, 20);
+  EXPECT_NE(olvassel.output.find("\r\n"), std::string::npos);
+  EXPECT_EQ(olvassel.output.find_first_of('\n'), olvassel.output.find("\r\n") + 1);
+}
+
 }  // namespace
 }  // namespace vornal
