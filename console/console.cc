@@ -40,6 +40,7 @@ std::optional<std::string> read_answer(console& io) {
   if (!io.input_started && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
   io.input_started = true;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (io.echo_answers) io.out << visible(line) << '\n';
   return line;
 }
 

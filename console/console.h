@@ -36,6 +36,11 @@ struct console {
   // Answers the tool gives itself (a proposal taken): read before the
   // input, each written after its prompt as if it had been typed.
   std::deque<std::string> given = {};
+  // Whether each answer read from `in` is written after its prompt, as the
+  // given ones are: true where the answers come from a file or a program
+  // rather than a terminal, which shows what is typed itself (see
+  // answers_typed in console/platform.h).
+  bool echo_answers = false;
   // Whether a line has been read from `in`: a byte-order mark (what Notepad
   // puts at the start of a file of answers) is dropped only before the
   // first one.
@@ -87,7 +92,8 @@ bool announces_refusal(std::string_view warning);
 // UTF-8 byte-order mark at the very start of the input is no part of the
 // first answer.
 // Returns nothing when the input has ended before a line could be read.
-// An answer waiting in `io.given` comes first, written out with a line end.
+// An answer waiting in `io.given` comes first, written out with a line end;
+// one read from `in` is written out so too when `io.echo_answers` is set.
 std::optional<std::string> read_answer(console& io);
 
 // What an answer must look like: one to `width` ASCII digits (`digits`,

@@ -100,5 +100,23 @@ TEST(ReadAnswer, AByteOrderMarkAtTheStartOfTheInputIsDropped) {
   EXPECT_FALSE(read_answer(alone.io).has_value());
 }
 
+// Answers from a file are written as they are taken: without the mark and
+// the line end, a control character made visible; a terminal's are not.
+TEST(ReadAnswer, EchoedAnswersAreWrittenAsTaken) {
+  const struct {
+    bool echo;
+    const char* written;
+  } cases[] = {{true, "iskola\n\na\\x1B[2Jb\n"}, {false, ""}};
+  for (const auto& c : cases) {
+    scripted_console console("\xEF\xBB\xBFiskola\r\n\na\x1b[2Jb\n");
+    console.io.echo_answers = c.echo;
+    EXPECT_EQ(*read_answer(console.io), "iskola");
+    EXPECT_EQ(*read_answer(console.io), "");
+    EXPECT_EQ(*read_answer(console.io), "a\x1b[2Jb");
+    EXPECT_FALSE(read_answer(console.io).has_value());
+    EXPECT_EQ(console.out.str(), c.written) << c.echo;
+  }
+}
+
 }  // namespace
 }  // namespace vornal

@@ -10,14 +10,16 @@ namespace vornal {
 
 namespace {
 
-// Asks for one key field name with the in-place protocol.
+// Asks for one key field name with the in-place protocol. No proposal is
+// shown here, so the empty answer is rejected (even where a field has an
+// empty name: such a key is never taken).
 std::optional<std::string> ask_field(console& io, const std::string& prompt,
                                      const converted_table& table) {
   return lookup_prompt(
       io, prompt,
       [&](const std::string& answer) {
-        return std::find(table.mezok.begin(), table.mezok.end(), answer) !=
-               table.mezok.end();
+        return !answer.empty() &&
+               std::find(table.mezok.begin(), table.mezok.end(), answer) != table.mezok.end();
       },
       " Ilyen mező nincs...");
 }

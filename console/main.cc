@@ -28,6 +28,8 @@ int run(const vornal::command_line& line) {
   try {
     vornal::prepare_memory();
     vornal::console io{std::cin, std::cout};
+    // Piped answers are shown after their prompts, as typed ones are.
+    io.echo_answers = !vornal::answers_typed();
     vornal::pass_hooks hooks{vornal::choose_folder, vornal::clear_screen};
     return vornal::run_passes(io, hooks, {line.javaslat, line.idezojelek});
   } catch (const std::exception& e) {

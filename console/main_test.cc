@@ -46,7 +46,15 @@ TEST(Program, ConvertsTheExampleFolder) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(read_file(dir / "iskola.sql"),
             read_file(VORNAL_SOURCE_DIR "/tests/expected/iskola.sql"));
-  EXPECT_EQ(plain(run.output).find("Figyelem"), std::string::npos) << run.output;
+  std::string text = plain(run.output);
+  EXPECT_EQ(text.find("Figyelem"), std::string::npos) << run.output;
+  // Piped answers show after their prompts, each ending its line.
+  for (const char* answered :
+       {" Adatbázis neve: iskola\n", " Hány táblához adjunk hozzá kulcsmezőt? (0/1/2/...) 1\n",
+        " Tábla neve (txt nélkül): jegy\n", " Kulcsmező neve: sorszam\n",
+        " \tFolytatjuk? (i/n) n\n", " Szeretnél még konvertálni valamit? (i/n) n\n"}) {
+    EXPECT_NE(text.find(answered), std::string::npos) << answered << "\n" << text;
+  }
 }
 
 TEST(Program, WritesTheScriptExactly) {
@@ -133,6 +141,60 @@ TEST(Program, ADisplayThatCannotBeOpenedMeansTheConsoleAsks) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.output.find("\x1b[K Forrásmappa: "), std::string::npos) << run.output;
   EXPECT_TRUE(testing::file_exists(dir / "bolt.sql"));
+}
+
+// The dialog programs as this test writes them, first in the PATH: each
+// notes the locale it runs in and ends as its case says. A dialog that
+// refuses to start is no cancel: the console asks for the folder.
+TEST(Program, TheFolderDialogRunsUnderAUtf8LocaleAndAFailedOneMeansTheConsoleAsks) {
+  const struct {
+    const char* name;
+    const char* zenity;  // what the fake zenity does after noting its locale
+    std::map<std::string, std::string> locale;
+    const char* seen;     // LC_ALL and LANG as the dialog saw them
+    const char* printed;  // after " Mappaválasztás...\n", without escapes
+  } cases[] = {
+      {"no locale: C.UTF-8", "printf '%s\\n' \"$FOLDER\"; exit 0", {}, "C.UTF-8|",
+       " Források: adat.txt"},
+      {"a UTF-8 locale is kept", "printf '%s\\n' \"$FOLDER\"; exit 0",
+       {{"LANG", "hu_HU.UTF-8"}}, "|hu_HU.UTF-8", " Források: adat.txt"},
+      {"LC_ALL=C is replaced", "printf '%s\\n' \"$FOLDER\"; exit 0",
+       {{"LC_ALL", "C"}, {"LANG", "hu_HU.utf8"}}, "C.UTF-8|hu_HU.utf8", " Források: adat.txt"},
+      {"refused to start", "echo 'This option is not available.' >&2; exit 255", {}, "C.UTF-8|",
+       " Forrásmappa: "},
+      {"cancelled", "exit 1", {}, "C.UTF-8|", " Nincs kiválasztott mappa..."},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir, bin;
+    write_file(dir / "adat.txt", "a\n1\n");
+    for (const char* program : {"zenity", "kdialog"}) {
+      write_file(bin / program, std::string("#!/bin/sh\nprintf '%s|%s' \"$LC_ALL\" \"$LANG\" > \"${0%/*}/") +
+                                    program + ".locale\"\n" +
+                                    (program == std::string("zenity") ? c.zenity : "exit 255") +
+                                    "\n");
+      chmod((bin / program).c_str(), 0755);
+    }
+    std::map<std::string, std::string> env = c.locale;
+    env["PATH"] = bin.path();
+    env["DISPLAY"] = ":0";
+    env["FOLDER"] = dir.path();
+    env["TERM"] = "dumb";
+    // The folder is typed only where the console asks for it; a cancel ends
+    // the pass at once.
+    std::string answers = "bolt\n0\ni\n0\nn\nn\n";
+    if (c.printed == std::string(" Forrásmappa: ")) answers.insert(5, dir.path() + "\n");
+    if (c.printed == std::string(" Nincs kiválasztott mappa...")) answers = "bolt\nn\n";
+    std::vector<std::string> unset = {"WAYLAND_DISPLAY", "LC_ALL", "LC_CTYPE", "LANG",
+                                      "LANGUAGE"};
+    for (const auto& [name, value] : c.locale) std::erase(unset, name);
+    testing::process_result run = testing::run_process(
+        {VORNAL_BINARY}, answers, "", env, unset);
+    std::string text = plain(run.output);
+    EXPECT_NE(text.find(" Mappaválasztás...\n" + std::string(c.printed)), std::string::npos)
+        << c.name << "\n" << text;
+    EXPECT_EQ(read_file(bin / "zenity.locale"), c.seen) << c.name;
+    EXPECT_EQ(run.exit_code, 0) << c.name << "\n" << text;
+  }
 }
 
 TEST(Program, EndOfInputAbandonsThePassAndKeepsTheEarlierScript) {

@@ -178,6 +178,60 @@ TEST(PassDriver, AnEarlierScriptAmongTheSourcesIsWarned) {
   EXPECT_TRUE(testing::file_exists(dir / "iskola.sql"));
 }
 
+// Where no proposal is shown, an empty answer is rejected in place as any
+// other wrong one: the prompt is asked again, and the script is the one of
+// the session without it. The table of students has a field with an empty
+// name, which no key question takes for the empty answer.
+TEST(PassDriver, AnEmptyAnswerWithoutAProposalIsAskedAgain) {
+  testing::temp_dir dir;
+  // A first line that reads as a record.
+  testing::write_file(dir / "adat.txt", "1\t2024.01.01\n2\t2024.01.02\n");
+  testing::write_file(dir / "jegy.txt", "tanuloaz\tjegy\n1\t5\n1\t5\n2\t4\n");
+  testing::write_file(dir / "tanulo.txt", "az\t\tnev\n1\tx\tKiss\n2\ty\tNagy\n");
+  const std::vector<std::string> answers = {
+      "db", "1", "jegy", "n",                                   // the setup
+      "i", "0",                                                 // adat
+      "id",                                                     // jegy's generated key
+      "1", "az",                                                // tanulo
+      "i", "jegy", "tanuloaz", "tanulo", "az", "n", "n"};       // relationships
+  auto session = [&](size_t empty_before) {
+    std::string typed;
+    for (size_t i = 0; i < answers.size(); ++i) {
+      if (i == empty_before) typed += "\n";
+      typed += answers[i] + "\n";
+    }
+    testing::dialogue_run run = run_dialogue(typed, dir.path(), {}, true);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    return std::pair(testing::plain(run.output), testing::read_file(dir / "db.sql"));
+  };
+  const std::string expected_script = session(answers.size()).second;
+  ASSERT_NE(expected_script.find("ADD PRIMARY KEY (`id`)"), std::string::npos);
+  const struct {
+    size_t before;  // the answer the empty one is typed before
+    const char* prompt;
+    const char* message;
+  } cases[] = {
+      {2, " Tábla neve (txt nélkül): ", " Ilyen tábla nincs..."},
+      {3, " Kulcsmezők automatikus generálása első mezők alapján? (i/n) ", " Hibás adat..."},
+      {4, " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) ", " Hibás adat..."},
+      {6, " Kulcsmező neve: ", " Hibás adat..."},
+      {8, " KULCSMEZŐ: ", " Ilyen mező nincs..."},
+      {10, " \tKapcsolt tábla neve: ", " \tIlyen tábla nincs..."},
+      {11, " \tIdegen kulcs: ", " \tIlyen mező nincs..."},
+      {12, " \tFőtábla neve: ", " \tIlyen tábla nincs..."},
+      {13, " \tKulcsmező: ", " \tIlyen mező nincs..."},
+      {14, " \tFolytatjuk? (i/n) ", " \tHibás adat..."},
+  };
+  for (const auto& c : cases) {
+    auto [text, script] = session(c.before);
+    EXPECT_NE(text.find(std::string(c.prompt) + "\n" + c.message + "\n" + c.prompt +
+                        answers[c.before] + "\n"),
+              std::string::npos)
+        << c.prompt << "\n" << text;
+    EXPECT_EQ(script, expected_script) << c.prompt;
+  }
+}
+
 TEST(PassDriver, EndOfInputAtAPromptAbandonsThePass) {
   testing::dialogue_run run = run_dialogue("", "");
   EXPECT_EQ(run.output, banner + "\x1b[K Adatbázis neve: \n A bemenet véget ért...\n");

@@ -28,6 +28,11 @@ void prepare_terminal();
 // opened, when the answers are piped in, and where no such window exists.
 bool console_closes_with_program();
 
+// Whether the answers are typed at a terminal or console, which shows them
+// as they are typed (isatty, GetConsoleMode); false when standard input is a
+// file, a pipe or nothing, whose answers the tool writes out itself.
+bool answers_typed();
+
 // Lets the C library keep the memory a reading of a file frees for the
 // next reading, where it would give large blocks back to the system at
 // once: taking them back costs a fault for every page, twice for each
@@ -42,7 +47,7 @@ struct folder_choice {
   enum status {
     chosen,       // `path` holds the chosen folder
     cancelled,    // the dialog was closed without a choice
-    unavailable,  // no graphical session, or no dialog program could start
+    unavailable,  // no graphical session, or no dialog program worked
   };
   status result = unavailable;
   std::string path;
@@ -50,8 +55,11 @@ struct folder_choice {
 
 // Opens a modal folder dialog titled `title`, starting in the current working
 // folder, and waits until it closes. The dialog program runs as a child
-// process started with an argument vector (never through a shell); its own
-// diagnostics are discarded.
+// process started with an argument vector (never through a shell), under a
+// UTF-8 locale whatever the user's is; its own diagnostics are discarded. A
+// dialog program that cannot start, or fails otherwise than by being closed
+// without a choice, is no choice: the next one is tried, and the result is
+// `unavailable` when none works.
 folder_choice choose_folder(const std::string& title);
 
 // Whether `path` names a folder whose entries can be listed.

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace vornal {
 
@@ -22,6 +25,8 @@ const char platform_separator = '/';
 void prepare_terminal() {}
 
 bool console_closes_with_program() { return false; }
+
+bool answers_typed() { return isatty(STDIN_FILENO) == 1; }
 
 void prepare_memory() {
 #if defined(__GLIBC__)
@@ -61,11 +66,50 @@ struct run_result {
   std::string diagnostics;  // what it wrote to standard error; never shown
 };
 
-// Runs `argv` with standard output captured, standard input and standard
-// error on /dev/null, and waits for it to end. The child reports a failed
-// exec through a close-on-exec pipe, so a missing program is told apart from
-// one that ran and failed.
-run_result run_capturing(const std::vector<std::string>& args) {
+// Whether a locale name (LC_ALL's, LC_CTYPE's or LANG's form) sets the
+// UTF-8 character set: "hu_HU.UTF-8", "C.utf8". "C", "POSIX" and an empty
+// name do not.
+bool utf8_locale(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string charset;
+  for (char c : name.substr(dot + 1, name.find('@') - dot - 1)) {
+    if (c != '-') charset += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  return charset == "utf8";
+}
+
+// The environment the dialog program runs in: the program's own, where its
+// locale takes UTF-8; otherwise (no locale at all, as in a fresh system, or
+// one of another character set) the same under the C.UTF-8 locale, since
+// the dialog reads its title and writes the chosen path as UTF-8, and
+// zenity refuses an accented title in any other locale.
+std::vector<std::string> dialog_environment() {
+  std::string_view effective;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      effective = value;
+      break;
+    }
+  }
+  bool keep = utf8_locale(effective);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string_view text = *entry;
+    if (!keep && text.starts_with("LC_ALL=")) continue;
+    environment.emplace_back(text);
+  }
+  if (!keep) environment.emplace_back("LC_ALL=C.UTF-8");
+  return environment;
+}
+
+// Runs `argv` in `environment` with standard output captured, standard
+// input on /dev/null and standard error captured apart, and waits for it to
+// end. The child reports a failed exec through a close-on-exec pipe, so a
+// missing program is told apart from one that ran and failed.
+run_result run_capturing(const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
   run_result result;
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1}, exec_pipe[2] = {-1, -1};
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0 ||
@@ -76,9 +120,11 @@ run_result run_capturing(const std::vector<std::string>& args) {
     }
     return result;
   }
-  std::vector<char*> argv;
+  std::vector<char*> argv, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -86,7 +132,7 @@ run_result run_capturing(const std::vector<std::string>& args) {
     if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     int err = errno;
     ssize_t ignored = write(exec_pipe[1], &err, sizeof err);
     (void)ignored;
@@ -168,8 +214,9 @@ folder_choice choose_folder(const std::string& title) {
        "--filename=" + start},
       {"kdialog", "--title", title, "--getexistingdirectory", start},
   };
+  const std::vector<std::string> environment = dialog_environment();
   for (const std::vector<std::string>& program : programs) {
-    run_result run = run_capturing(program);
+    run_result run = run_capturing(program, environment);
     if (!run.started) continue;
     // A dialog that could not reach the display (a stale DISPLAY, a remote
     // shell) is no choice: the console asks instead.
@@ -178,10 +225,15 @@ folder_choice choose_folder(const std::string& title) {
          run.diagnostics.find("Cannot open display") != std::string::npos)) {
       continue;
     }
-    if (run.exit_code != 0) {
+    // Closed without a choice (Cancel, Escape, the window's close button):
+    // zenity and kdialog both end with 1. Any other failure (an option
+    // refused, a crash) means the dialog did not work: the next one is
+    // tried, then the console.
+    if (run.exit_code == 1) {
       choice.result = folder_choice::cancelled;
       return choice;
     }
+    if (run.exit_code != 0) continue;
     std::string path = run.output;
     while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) {
       path.pop_back();

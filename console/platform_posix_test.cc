@@ -88,14 +88,16 @@ class FolderDialog : public ::testing::Test {
         << "the dialog test runs in an X display (xvfb-run)";
   }
 
-  // Runs vornal in `cwd` while `drive` works the dialog; returns what the
-  // program printed.
+  // Runs vornal in `cwd`, with the variables `unset_env` taken from its
+  // environment, while `drive` works the dialog; returns what the program
+  // printed.
   process_result run_with_dialog(const std::string& cwd, const std::string& answers,
-                                 const std::function<void(const std::string&)>& drive) {
+                                 const std::function<void(const std::string&)>& drive,
+                                 const std::vector<std::string>& unset_env = {}) {
     process_result result;
     std::atomic<bool> ended = false;
     std::thread program([&] {
-      result = run_process({VORNAL_BINARY}, answers, cwd, {{"TERM", "dumb"}}, {},
+      result = run_process({VORNAL_BINARY}, answers, cwd, {{"TERM", "dumb"}}, unset_env,
                            std::chrono::minutes(3));
       ended = true;
     });
@@ -115,9 +117,25 @@ class FolderDialog : public ::testing::Test {
     EXPECT_EQ(xdotool_search(), "") << "a window of the tool stays on screen";
     return result;
   }
+
+  // Chooses a folder whose name needs quoting and has accents, by typing
+  // it into the dialog, and checks its table is converted.
+  void converts_the_typed_folder(const std::vector<std::string>& unset_env);
 };
 
+// Once in the test's own locale, once with none at all, as in a fresh
+// system: the dialog's accented title and the chosen path are UTF-8 either
+// way.
 TEST_F(FolderDialog, TheTypedFolderIsConverted) {
+  for (const std::vector<std::string>& unset :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"LANG", "LC_ALL", "LC_CTYPE", "LANGUAGE"}}) {
+    SCOPED_TRACE(unset.empty() ? "the test's locale" : "no locale");
+    converts_the_typed_folder(unset);
+  }
+}
+
+void FolderDialog::converts_the_typed_folder(const std::vector<std::string>& unset_env) {
   temp_dir dir;
   // Spaces, quotes, accents and a leading dash come back intact.
   const std::string folder = dir / "-mappa \"idéző\" 'x' ő";
@@ -136,7 +154,7 @@ TEST_F(FolderDialog, TheTypedFolderIsConverted) {
         << "Ctrl+L opened no location field";
     run_process({"/usr/bin/xdotool", "type", "--delay", "30", folder + "/"}, "");
     run_process({"/usr/bin/xdotool", "key", "Return"}, "");
-  });
+  }, unset_env);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find(" Források: \x1b[32m\x1b[1mtanulo.txt\x1b[0m \n"), std::string::npos)
       << run.output;

@@ -135,6 +135,8 @@ bool console_closes_with_program() {
   return GetConsoleProcessList(processes, 4) == 1;
 }
 
+bool answers_typed() { return is_console(STD_INPUT_HANDLE); }
+
 void clear_screen() {
   std::system("cls");
 }

@@ -30,7 +30,7 @@ std::optional<size_t> ask_table(console& io, const conversion_state& state,
   std::optional<std::string> answer = lookup_prompt(
       io, prompt,
       [&](const std::string& name) {
-        return table_position(state, name) < state.tables.size();
+        return !name.empty() && table_position(state, name) < state.tables.size();
       },
       " \tIlyen tábla nincs...");
   if (!answer) return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<size_t> ask_field(console& io, const std::vector<std::string>& fie
   std::optional<std::string> answer = lookup_prompt(
       io, prompt,
       [&](const std::string& name) {
-        return field_position(fields, name) < fields.size();
+        return !name.empty() && field_position(fields, name) < fields.size();
       },
       " \tIlyen mező nincs...");
   if (!answer) return std::nullopt;
@@ -95,6 +95,23 @@ std::vector<std::string> relation_answers(const conversion_state& state,
   return answers;
 }
 
+// Keeps the proposals that can be typed: the questions take no empty
+// answer, so a table named by it alone (".txt") or a field without a name
+// is never proposed.
+void keep_typable(const conversion_state& state, std::vector<relation>* proposals) {
+  auto typable = [](const std::optional<std::string>& answer) {
+    return answer && !answer->empty();
+  };
+  proposals->erase(std::remove_if(proposals->begin(), proposals->end(),
+                                  [&](const relation& r) {
+                                    return !typable(table_answer(state.tables[r.child].file)) ||
+                                           !typable(table_answer(state.tables[r.parent].file)) ||
+                                           state.tables[r.child].mezok[r.foreign].empty() ||
+                                           state.tables[r.parent].mezok[r.key].empty();
+                                  }),
+                   proposals->end());
+}
+
 }  // namespace
 
 pass_result relation_definition(console& io, conversion_state& state) {
@@ -104,13 +121,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
   if (!propose_relations(state.hely, state.tables, &proposals, &failure)) {
     return write_error(io, failure);
   }
-  // Only what can be typed is proposed.
-  proposals.erase(std::remove_if(proposals.begin(), proposals.end(),
-                                 [&](const relation& r) {
-                                   return !table_answer(state.tables[r.child].file) ||
-                                          !table_answer(state.tables[r.parent].file);
-                                 }),
-                  proposals.end());
+  keep_typable(state, &proposals);
   write_relation_proposals(io, state, proposals);
   if (state.javaslat) io.given.push_back(proposals.empty() ? "n" : "i");
   // The empty answer takes every proposal.

@@ -89,7 +89,11 @@ std::vector<std::string> keyless_tables(conversion_state* state) {
       continue;
     }
     if (undecided) state->undecided_keys.insert(source.entry);
-    if (fitted.records > 0 && key.empty()) keyless.push_back(source.answer);
+    // A table named by the empty answer alone (".txt") cannot be typed at
+    // the table question, which takes no empty answer.
+    if (fitted.records > 0 && key.empty() && !source.answer.empty()) {
+      keyless.push_back(source.answer);
+    }
     state->proposed_keys[source.entry] = key;
     if (!source.first_line_data) state->analysed[source.entry] = std::move(source.table);
   }
@@ -200,7 +204,8 @@ pass_result ask_generated_keys(console& io, conversion_state* state) {
       std::optional<std::string> table = lookup_prompt(
           io, prompt,
           [&](const std::string& answer) {
-            return std::any_of(state->tablak.begin(), state->tablak.end(),
+            return !answer.empty() &&
+                   std::any_of(state->tablak.begin(), state->tablak.end(),
                                [&](const std::string& entry) {
                                  return names_file(answer, entry);
                                });

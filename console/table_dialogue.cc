@@ -81,8 +81,10 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   if (generated_key) {
     write_separator(io);
     if (state.javaslat) io.given.push_back(generated_key_name(table.mezok));
-    io.out << " Kulcsmező neve: ";
-    std::optional<std::string> nev = read_answer(io);
+    // No name is proposed here, so an empty one is rejected in place.
+    std::optional<std::string> nev = lookup_prompt(
+        io, " Kulcsmező neve: ", [](const std::string& answer) { return !answer.empty(); },
+        " Hibás adat...");
     if (!nev) return pass_result::input_ended;
     add_generated_key(&table, *nev);
   }

@@ -109,8 +109,9 @@ std::vector<std::string> folder_entries(const std::string& path) {
 
 
 dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
-                          const pass_options& options) {
+                          const pass_options& options, bool echo_answers) {
   scripted_console c(answers);
+  c.io.echo_answers = echo_answers;
   dialogue_run run;
   pass_hooks hooks;
   hooks.choose_folder = [&](const std::string&) {
@@ -194,7 +195,7 @@ std::string table_start(const std::string& upper_name) {
 }
 
 std::string generated_key_prompt() {
-  return separator + " Kulcsmező neve: ";
+  return separator + "\x1b[K Kulcsmező neve: ";
 }
 
 std::string summary(const std::string& upper_name, const std::string& fields,

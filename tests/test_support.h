@@ -72,9 +72,11 @@ struct dialogue_run {
 
 // Runs passes in-process with scripted answers; the folder dialog "chooses"
 // `folder` (empty: it is closed without a choice); `options` as the command
-// line's.
+// line's. With `echo_answers` the answers are written after their prompts,
+// as when they are piped to the program; without it, as when typed at a
+// terminal, which shows them itself.
 dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
-                          const pass_options& options = {});
+                          const pass_options& options = {}, bool echo_answers = false);
 
 // The real exam tables: VORNAL_REALDATA, or ../shared/realdata beside the
 // project. A clone of the project alone has none.

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Packs the Windows build into a zip: vornal.exe, OLVASSEL.txt (how to start
-# the tool and import its script) and the example data set.
+# Packs the Windows build into a zip, all in a folder vornal: vornal.exe,
+# OLVASSEL.txt (how to start the tool and import its script), the example
+# data set and beside it its answer file (every .txt file in the example's
+# folder is a table).
 #   windows_zip.sh BUILD_FOLDER ZIP
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,6 +19,7 @@ cp "$build/vornal.exe" "$stage/vornal/"
   sed 's/$/\r/' "$root/tools/OLVASSEL.txt"
 } > "$stage/vornal/OLVASSEL.txt"
 cp -r "$root/examples/iskola" "$stage/vornal/examples/"
+cp "$root/examples/iskola-valaszok.txt" "$stage/vornal/examples/"
 mkdir -p "$(dirname "$zip_path")"
 rm -f "$zip_path"
 zip_abs=$(cd "$(dirname "$zip_path")" && pwd)/$(basename "$zip_path")
