@@ -100,6 +100,8 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
       {"loads", "id\tnev\n1\tKiss\n", 0, " A szkript elkészült: ", nullptr},
       {"a refused value", "id\tdatum\n1\t2023.02.30\n", refused_exit_code,
        " A szkript kiírva: ", nullptr},
+      {"a row over XAMPP's packet", "id\tszoveg\n1\t" + std::string(1100000, 'x') + "\n",
+       refused_exit_code, " A szkript kiírva: ", nullptr},
       {"no header line", "1\tKiss\t1979\n2\tNagy\t1980\n", 0, " A szkript elkészült: ",
        " A(z) tabla.txt első sora (1, Kiss, 1979) adatnak látszik, nem mezőneveknek.\n"
        " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) i\n"},
@@ -111,6 +113,14 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     std::string text = testing::plain(run.output);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
     EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
+    if (c.exit_code == refused_exit_code) {
+      EXPECT_NE(run.output.find("\x1b[33m A szkript kiírva: " + (dir / "db.sql") +
+                                " (1 tábla, 1 rekord), de a figyelmeztetések miatt így nem "
+                                "tölthető be.\x1b[0m\n"),
+                std::string::npos)
+          << c.name << "\n"
+          << text;
+    }
     if (c.answer != nullptr) {
       EXPECT_NE(text.find(c.answer), std::string::npos) << text;
     }
@@ -120,6 +130,23 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
   testing::temp_dir empty;
   EXPECT_EQ(run_dialogue("db\n", empty.path(), {.javaslat = true}).exit_code, 1);
   EXPECT_FALSE(std::filesystem::exists(empty / "db.sql"));
+}
+
+// A session of two passes: the first is warned that its database will be
+// refused (XAMPP has a database test), the second is clean and closes in
+// green; the refusals of one pass are not carried into the next.
+TEST(PassDriver, TheSecondCleanPassOfASessionClosesInGreen) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "adat.txt", "a\n1\n2\n");
+  testing::dialogue_run run =
+      run_dialogue("test\n0\ni\n0\nn\ni\niskola\n0\ni\n0\nn\nn\n", dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  size_t first = run.output.find("\x1b[33m A szkript kiírva: " + (dir / "test.sql"));
+  size_t second = run.output.find("\x1b[32m A szkript elkészült: " + (dir / "iskola.sql"));
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(second, std::string::npos) << run.output;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(run.output.find(" A szkript kiírva: ", second), std::string::npos) << run.output;
 }
 
 TEST(PassDriver, JavaslatGivesEveryKeylessTableItsGeneratedKeyHoweverMany) {

@@ -143,7 +143,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
     if (!key) return pass_result::input_ended;
     r.key = *key;
 
-    for (const std::string& warning : relation_warnings(state.tables, r, state.relationships)) {
+    for (const finding& warning : relation_warnings(state.tables, r, state.relationships)) {
       write_warning(io, warning);
     }
     orphan_values orphans;
@@ -153,7 +153,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
     if (!check_orphans(state.hely, child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
       return write_error(io, err);
     }
-    for (const std::string& warning :
+    for (const finding& warning :
          orphan_warnings(child_table, r.foreign, parent_table, r.key, orphans)) {
       write_warning(io, warning);
     }

@@ -93,18 +93,18 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
     return write_error(io, err);
   }
   write_summary(io, table, upper);
-  for (const std::string& warning : quoted_name_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
+  for (const finding& warning : quoted_name_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : name_warnings(table.name, table.mezok, state.tables)) {
     write_warning(io, warning);
   }
-  for (const std::string& warning : encoding_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : overlong_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : packet_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : row_size_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : misfit_warnings(table, misfits)) {
+  for (const finding& warning : encoding_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : overlong_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : packet_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : row_size_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : misfit_warnings(table, misfits)) {
     write_warning(io, warning);
   }
-  for (const std::string& warning : zero_date_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : zero_date_warnings(table)) write_warning(io, warning);
 
   pass_result keys = key_definition(io, state, &table);
   if (keys != pass_result::completed) return keys;

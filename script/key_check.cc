@@ -493,32 +493,34 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
                       err);
 }
 
-std::vector<std::string> duplicate_warnings(const converted_table& table,
-                                            const std::vector<std::string>& fields,
-                                            const duplicate_keys& found) {
+std::vector<finding> duplicate_warnings(const converted_table& table,
+                                        const std::vector<std::string>& fields,
+                                        const duplicate_keys& found) {
   if (found.repeats == 0) return {};
   std::string names, value;
   for (size_t i = 0; i < fields.size(); ++i) {
     names += (i ? "," : "") + quote_identifier(fields[i]);
     value += (i ? ", " : "") + found.value[i];
   }
-  return {"a(z) " + quote_identifier(table.name) + " tábla kulcsa (" + names +
-          ") ismétlődik: a(z) „" + value + "” kulcs a(z) " + std::to_string(found.first_line) +
-          ". és a(z) " + std::to_string(found.second_line) + ". sorban is szerepel; összesen " +
-          std::to_string(found.repeats) +
-          " rekord ismétel egy korábbi kulcsot, a MariaDB nem fogadja el a kulcsot."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla kulcsa (" + names +
+               ") ismétlődik: a(z) „" + value + "” kulcs a(z) " + std::to_string(found.first_line) +
+               ". és a(z) " + std::to_string(found.second_line) +
+               ". sorban is szerepel; összesen " + std::to_string(found.repeats) +
+               " rekord ismétel egy korábbi kulcsot, a MariaDB nem fogadja el a kulcsot.",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
-                                         const converted_table& parent, size_t key,
-                                         const orphan_values& found) {
+std::vector<finding> orphan_warnings(const converted_table& child, size_t foreign,
+                                     const converted_table& parent, size_t key,
+                                     const orphan_values& found) {
   if (found.count == 0) return {};
-  return {"a(z) " + quote_identifier(child.name) + "." + quote_identifier(child.mezok[foreign]) +
-          " → " + quote_identifier(parent.name) + "." + quote_identifier(parent.mezok[key]) +
-          " kapcsolatban a(z) „" + found.value + "” érték (" + std::to_string(found.line) +
-          ". sor) nincs meg a(z) " + quote_identifier(parent.name) +
-          " táblában; összesen " + std::to_string(found.count) +
-          " ilyen rekord van, a MariaDB nem fogadja el a kapcsolatot."};
+  return {{"a(z) " + quote_identifier(child.name) + "." + quote_identifier(child.mezok[foreign]) +
+               " → " + quote_identifier(parent.name) + "." + quote_identifier(parent.mezok[key]) +
+               " kapcsolatban a(z) „" + found.value + "” érték (" + std::to_string(found.line) +
+               ". sor) nincs meg a(z) " + quote_identifier(parent.name) + " táblában; összesen " +
+               std::to_string(found.count) +
+               " ilyen rekord van, a MariaDB nem fogadja el a kapcsolatot.",
+           refused_by::mariadb}};
 }
 
 }  // namespace vornal

@@ -113,12 +113,12 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
 
 // The warnings of a primary key's duplicates and of a relationship's
 // orphans, if there are any.
-std::vector<std::string> duplicate_warnings(const converted_table& table,
-                                            const std::vector<std::string>& fields,
-                                            const duplicate_keys& found);
-std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
-                                         const converted_table& parent, size_t key,
-                                         const orphan_values& found);
+std::vector<finding> duplicate_warnings(const converted_table& table,
+                                        const std::vector<std::string>& fields,
+                                        const duplicate_keys& found);
+std::vector<finding> orphan_warnings(const converted_table& child, size_t foreign,
+                                     const converted_table& parent, size_t key,
+                                     const orphan_values& found);
 
 }  // namespace vornal
 

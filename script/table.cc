@@ -230,21 +230,21 @@ std::string field_list(const std::vector<std::string>& mezok) {
   return list;
 }
 
-std::vector<std::string> encoding_warnings(const converted_table& table) {
+std::vector<finding> encoding_warnings(const converted_table& table) {
   const encoding_override& put_aside = table.overridden;
   if (put_aside.detected.empty()) return {};
   std::string start = "a(z) " + table.file + " kódolását a felismerő " + put_aside.detected +
                       " kódolásúnak vélte, de ";
   if (put_aside.unknown) {
-    return {start + "ezt a kódolást nem ismerem; a szöveg " + table.encoding +
-            " kódolásban értelmes, ezért abban olvastam be."};
+    return {{start + "ezt a kódolást nem ismerem; a szöveg " + table.encoding +
+             " kódolásban értelmes, ezért abban olvastam be."}};
   }
   std::string letters;
   for (const auto& [detected, taken] : put_aside.letters) {
     letters += (letters.empty() ? "" : ", ") + detected + " helyett " + taken;
   }
-  return {start + "a szöveg " + table.encoding + " kódolásban értelmes (" + letters +
-          "), ezért abban olvastam be."};
+  return {{start + "a szöveg " + table.encoding + " kódolásban értelmes (" + letters +
+           "), ezért abban olvastam be."}};
 }
 
 bool fits_packet(size_t bytes, size_t limit) {
@@ -255,60 +255,66 @@ bool fits_packet(size_t bytes, size_t limit) {
   return sent + 2 <= limit;
 }
 
-std::vector<std::string> packet_warnings(const converted_table& table) {
+std::vector<finding> packet_warnings(const converted_table& table) {
   if (table.longest_statement == 0 || fits_packet(table.longest_statement, xampp_packet_limit)) {
     return {};
   }
   if (fits_packet(table.longest_statement, default_packet_limit)) {
-    return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
-            std::to_string(table.longest_statement) +
-            " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a "
-            "phpMyAdmin-ban #1153-as, a mariadb klienssel „Server has gone away” hibával); "
-            "betöltés előtt írja át a "
-            "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
-            "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."};
+    return {{"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+                 std::to_string(table.longest_statement) +
+                 " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a "
+                 "phpMyAdmin-ban #1153-as, a mariadb klienssel „Server has gone away” hibával); "
+                 "betöltés előtt írja át a "
+                 "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+                 "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján.",
+             refused_by::xampp}};
   }
-  return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
-          std::to_string(table.longest_statement) +
-          " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
-          "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
-          "kliensen is (például: mariadb --max-allowed-packet=1G)."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+               std::to_string(table.longest_statement) +
+               " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
+               "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
+               "kliensen is (például: mariadb --max-allowed-packet=1G).",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> row_size_warnings(const converted_table& table) {
+std::vector<finding> row_size_warnings(const converted_table& table) {
   size_t bytes = in_page_size(table.tipus);
   if (bytes > in_page_limit) {
-    return {"a(z) " + quote_identifier(table.name) + " tábla egy sora az InnoDB lapján " +
-            std::to_string(bytes) + " bájtot foglalhat (minden TEXT mező 21 bájtot), "
-            "az InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
-            "táblát; ossza el a mezőket több tábla között."};
+    return {{"a(z) " + quote_identifier(table.name) + " tábla egy sora az InnoDB lapján " +
+                 std::to_string(bytes) +
+                 " bájtot foglalhat (minden TEXT mező 21 bájtot), "
+                 "az InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
+                 "táblát; ossza el a mezőket több tábla között.",
+             refused_by::mariadb}};
   }
   if (table.oversized_rows == 0) return {};
-  return {"a(z) " + quote_identifier(table.name) + " tábla " +
-          std::to_string(table.oversized_rows) +
-          " rekordja nem fér el az InnoDB lapján (az első: " +
-          std::to_string(table.first_oversized_line) + ". sor, " +
-          std::to_string(table.first_oversized_bytes) +
-          " bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az InnoDB "
-          "legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a rekordot; ossza "
-          "el a mezőket több tábla között."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla " +
+               std::to_string(table.oversized_rows) +
+               " rekordja nem fér el az InnoDB lapján (az első: " +
+               std::to_string(table.first_oversized_line) + ". sor, " +
+               std::to_string(table.first_oversized_bytes) +
+               " bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az InnoDB "
+               "legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a rekordot; ossza "
+               "el a mezőket több tábla között.",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> zero_date_warnings(const converted_table& table) {
-  std::vector<std::string> warnings;
+std::vector<finding> zero_date_warnings(const converted_table& table) {
+  std::vector<finding> warnings;
   for (size_t i = 0; i < table.zero_dates.size() && i < table.mezok.size(); ++i) {
     const misfit& zero = table.zero_dates[i];
     if (zero.count == 0) continue;
-    warnings.push_back("a(z) " + quote_identifier(table.mezok[i]) + " mező " +
-                       std::to_string(zero.count) +
-                       " dátumában nulla a hónap vagy a nap (az első: " + quote_text(zero.first) +
-                       "): a MariaDB elfogadja, de a MySQL 8 alapbeállítása (NO_ZERO_DATE, "
-                       "NO_ZERO_IN_DATE) nem.");
+    warnings.push_back(
+        {"a(z) " + quote_identifier(table.mezok[i]) + " mező " + std::to_string(zero.count) +
+             " dátumában nulla a hónap vagy a nap (az első: " + quote_text(zero.first) +
+             "): a MariaDB elfogadja, de a MySQL 8 alapbeállítása (NO_ZERO_DATE, "
+             "NO_ZERO_IN_DATE) nem.",
+         refused_by::mysql8});
   }
   return warnings;
 }
 
-std::vector<std::string> quoted_name_warnings(const converted_table& table) {
+std::vector<finding> quoted_name_warnings(const converted_table& table) {
   // The source's own names: a generated key comes from the user.
   size_t first = table.generated_key ? 1 : 0;
   if (table.unquoted || table.mezok.size() <= first) return {};
@@ -316,31 +322,33 @@ std::vector<std::string> quoted_name_warnings(const converted_table& table) {
     const std::string& name = table.mezok[i];
     if (name.size() < 2 || name.front() != '"' || name.back() != '"') return {};
   }
-  return {"a(z) " + quote_identifier(table.name) +
-          " tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és az "
-          "idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
-          "elhagyja őket)."};
+  return {{"a(z) " + quote_identifier(table.name) +
+               " tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és az "
+               "idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
+               "elhagyja őket).",
+           refused_by::none}};
 }
 
-std::vector<std::string> overlong_warnings(const converted_table& table) {
+std::vector<finding> overlong_warnings(const converted_table& table) {
   if (table.overlong_records == 0) return {};
-  return {"a(z) " + quote_identifier(table.name) + " tábla " +
-          std::to_string(table.overlong_records) +
-          " rekordjában több érték van, mint ahány mezőnév (az első: " +
-          std::to_string(table.first_overlong_line) +
-          ". sor); a fölös értékek nem kerülnek a szkriptbe."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla " +
+               std::to_string(table.overlong_records) +
+               " rekordjában több érték van, mint ahány mezőnév (az első: " +
+               std::to_string(table.first_overlong_line) +
+               ". sor); a fölös értékek nem kerülnek a szkriptbe.",
+           refused_by::none}};
 }
 
-std::vector<std::string> misfit_warnings(const converted_table& table,
-                                         const std::vector<misfit>& misfits) {
-  std::vector<std::string> warnings;
+std::vector<finding> misfit_warnings(const converted_table& table,
+                                     const std::vector<misfit>& misfits) {
+  std::vector<finding> warnings;
   for (size_t i = 0; i < misfits.size(); ++i) {
     if (misfits[i].count == 0) continue;
-    warnings.push_back("a(z) " + quote_identifier(table.mezok[i]) + " mező " +
-                       std::to_string(misfits[i].count) + " értéke nem illik a(z) " +
-                       type_text(table.tipus[i]) + " típushoz (az első: " +
-                       quote_text(misfits[i].first) +
-                       "), a MariaDB nem fogadja el a szkriptet.");
+    warnings.push_back(
+        {"a(z) " + quote_identifier(table.mezok[i]) + " mező " + std::to_string(misfits[i].count) +
+             " értéke nem illik a(z) " + type_text(table.tipus[i]) + " típushoz (az első: " +
+             quote_text(misfits[i].first) + "), a MariaDB nem fogadja el a szkriptet.",
+         refused_by::mariadb});
   }
   return warnings;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/finding.h"
 #include "script/inserts.h"
 #include "script/values.h"
 #include "script/writer.h"
@@ -140,33 +141,33 @@ std::string field_list(const std::vector<std::string>& mezok);
 // The warning of an INSERT statement longer than MariaDB's default
 // max_allowed_packet (a value of more than 16 MiB), or else longer than
 // XAMPP's (1 MiB), if there is one.
-std::vector<std::string> packet_warnings(const converted_table& table);
+std::vector<finding> packet_warnings(const converted_table& table);
 
 // The warning of a table whose row InnoDB may not be able to keep in its
 // page (refused at CREATE TABLE), when the table's text columns are TEXT as
 // far as that helps (see fit_row_size); or else of records whose values do
 // not fit there (refused at INSERT).
-std::vector<std::string> row_size_warnings(const converted_table& table);
+std::vector<finding> row_size_warnings(const converted_table& table);
 
 // One warning per DATE field with zero months or days.
-std::vector<std::string> zero_date_warnings(const converted_table& table);
+std::vector<finding> zero_date_warnings(const converted_table& table);
 
 // The warning of a file read in another encoding than the detector named:
 // both names and the characters that decided, each as the detector's
 // encoding reads it and as the one taken does.
-std::vector<std::string> encoding_warnings(const converted_table& table);
+std::vector<finding> encoding_warnings(const converted_table& table);
 
 // The warning of a table whose field names are all in double quotes, read
 // with their quotes: they stay part of the names, and of the values in
 // quotes. --idezojelek takes them off.
-std::vector<std::string> quoted_name_warnings(const converted_table& table);
+std::vector<finding> quoted_name_warnings(const converted_table& table);
 
 // The warning of records whose extra values are left out, if there are any.
-std::vector<std::string> overlong_warnings(const converted_table& table);
+std::vector<finding> overlong_warnings(const converted_table& table);
 
 // One warning per field with values that do not fit its type.
-std::vector<std::string> misfit_warnings(const converted_table& table,
-                                         const std::vector<misfit>& misfits);
+std::vector<finding> misfit_warnings(const converted_table& table,
+                                     const std::vector<misfit>& misfits);
 
 }  // namespace vornal
 
