@@ -98,10 +98,10 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     const char* answer;  // the first-line question's, where it is asked
   } cases[] = {
       {"loads", "id\tnev\n1\tKiss\n", 0, " A szkript elkészült: ", nullptr},
-      {"a refused value", "id\tdatum\n1\t2023.02.30\n", refused_exit_code,
+      {"a refused value", "id\tdatum\n1\t2023.02.30\n", status_of(exit_code::refused),
        " A szkript kiírva: ", nullptr},
       {"a row over XAMPP's packet", "id\tszoveg\n1\t" + std::string(1100000, 'x') + "\n",
-       refused_exit_code, " A szkript kiírva: ", nullptr},
+       status_of(exit_code::refused), " A szkript kiírva: ", nullptr},
       {"no header line", "1\tKiss\t1979\n2\tNagy\t1980\n", 0, " A szkript elkészült: ",
        " A(z) tabla.txt első sora (1, Kiss, 1979) adatnak látszik, nem mezőneveknek.\n"
        " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) i\n"},
@@ -113,7 +113,7 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     std::string text = testing::plain(run.output);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
     EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
-    if (c.exit_code == refused_exit_code) {
+    if (c.exit_code == status_of(exit_code::refused)) {
       EXPECT_NE(run.output.find("\x1b[33m A szkript kiírva: " + (dir / "db.sql") +
                                 " (1 tábla, 1 rekord), de a figyelmeztetések miatt így nem "
                                 "tölthető be.\x1b[0m\n"),
