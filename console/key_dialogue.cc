@@ -49,7 +49,7 @@ void write_key_proposal(console& io, const std::vector<std::string>& proposal, b
 pass_result key_definition(console& io, conversion_state& state, converted_table* table) {
   std::vector<std::string>& key = table->primary_key;
   key.clear();
-  if (table->generated_key) {
+  if (table->source.key_offset > 0) {
     key.push_back(table->mezok[0]);
     write_lines(state.fki, key_statements(*table, key));
     return pass_result::completed;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <streambuf>
 
 #include "source/reader.h"
 #include "tests/test_support.h"
@@ -147,6 +150,72 @@ TEST(PassDriver, TheSecondCleanPassOfASessionClosesInGreen) {
   EXPECT_NE(second, std::string::npos) << run.output;
   EXPECT_LT(first, second);
   EXPECT_EQ(run.output.find(" A szkript kiírva: ", second), std::string::npos) << run.output;
+}
+
+// Answers served one line at a time; before answer `at` is read, `change`
+// runs: the user edits a file while the tool waits at that question.
+class answers_with_an_edit : public std::streambuf {
+ public:
+  answers_with_an_edit(std::vector<std::string> lines, size_t at, std::function<void()> change)
+      : lines_(std::move(lines)), at_(at), change_(std::move(change)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    if (next_ == at_) change_();
+    line_ = lines_[next_++] + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_;
+  std::function<void()> change_;
+  size_t next_ = 0;
+  std::string line_;
+};
+
+// A file changed at a question after it was read: the pass stops before
+// the script takes its name, and no script is left of the old bytes.
+TEST(PassDriver, AFileChangedWhileAQuestionWaitsStopsThePass) {
+  // The database, no generated key, no automatic key, a.txt's key (1, az),
+  // b.txt's key (1, kod), no relationships, no other pass.
+  const std::vector<std::string> answers = {"db", "0", "n", "1", "az", "1", "kod", "n", "n"};
+  const struct {
+    const char* name;
+    size_t at;          // the answer before which the file changes
+    const char* file;   // the file changed
+    std::string bytes;  // what it holds then
+  } cases[] = {
+      {"a.txt at its key question", 3, "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n3\tKovács\n"},
+      {"a.txt at b.txt's key question", 5, "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n3\tKovács\n"},
+      {"the same size at the relationships", 7, "b.txt", "kod\tar\nx\t1\ny\t3\n"},
+  };
+  for (const auto& c : cases) {
+    testing::temp_dir dir;
+    testing::write_file(dir / "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
+    testing::write_file(dir / "b.txt", "kod\tar\nx\t1\ny\t2\n");
+    answers_with_an_edit edited(answers, c.at, [&] { testing::write_file(dir / c.file, c.bytes); });
+    std::istream in(&edited);
+    std::ostringstream out;
+    console io{in, out};
+    pass_hooks hooks{[&](const std::string&) {
+                       return folder_choice{folder_choice::chosen, dir.path()};
+                     },
+                     [] {}};
+    EXPECT_EQ(run_passes(io, hooks), exit_code::failed) << c.name;
+    std::string text = testing::plain(out.str());
+    EXPECT_NE(text.find(" Hiba: " + (dir / c.file) +
+                        ": az állomány megváltozott a feldolgozása közben; a konvertálást "
+                        "újra kell kezdeni\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << text;
+    EXPECT_EQ(text.find("A szkript"), std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(testing::folder_entries(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}))
+        << c.name;
+  }
 }
 
 TEST(PassDriver, JavaslatGivesEveryKeylessTableItsGeneratedKeyHoweverMany) {

@@ -89,7 +89,7 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   fit_row_size(&table.tipus);
 
   std::vector<misfit> misfits;
-  if (!write_table_block(state.fki, state.hely, table, &misfits, &err)) {
+  if (!write_table_block(state.fki, table, &misfits, &err)) {
     return write_error(io, err);
   }
   write_summary(io, table, upper);
@@ -147,6 +147,11 @@ pass_result table_definition(console& io, conversion_state& state) {
   pass_result relations = relation_definition(io, state);
   if (relations != pass_result::completed) return relations;
   std::string err;
+  // The script holds what the readings saw: a file changed since (while a
+  // question waited) would make it hold rows of a file no longer there.
+  for (const converted_table& table : state.tables) {
+    if (!source_unchanged(table.source, &err)) return write_error(io, err);
+  }
   if (!state.fki.close(&err)) return write_error(io, err);
   write_done(io, state);
   return pass_result::completed;

@@ -64,6 +64,9 @@ struct duplicate_keys {
   size_t first_line = 0, second_line = 0;
 };
 
+// The folder `hely` of these checks is not read: each table is read again
+// through its own source (converted_table::source), which names its file.
+
 // Reads the table's source file again and checks its key `fields`: two
 // records with the same key, as MariaDB compares them (see comparison),
 // are a duplicate; records with a NULL key field are left out (they are

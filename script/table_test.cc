@@ -218,8 +218,8 @@ TEST(TableWarnings, QuotedFieldNamesNameTheQuoteOption) {
     converted_table table;
     table.name = "tanar";
     table.mezok = c.mezok;
-    table.generated_key = c.generated_key;
-    table.unquoted = c.unquoted;
+    table.source.key_offset = c.generated_key ? 1 : 0;
+    table.source.reading.unquote = c.unquoted;
     EXPECT_EQ(texts(quoted_name_warnings(table)),
               c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{})
         << c.name;
@@ -229,7 +229,7 @@ TEST(TableWarnings, QuotedFieldNamesNameTheQuoteOption) {
 TEST(TableWarnings, AnEncodingPutAsideIsNamedWithWhatDecided) {
   converted_table table;
   table.file = "nevek.txt";
-  table.encoding = "ISO-8859-16";
+  table.source.encoding = "ISO-8859-16";
   EXPECT_TRUE(encoding_warnings(table).empty());
   table.overridden.detected = "WINDOWS-1250";
   table.overridden.letters = {{"÷", "ś"}, {"\\x85", "ș"}};
@@ -238,7 +238,7 @@ TEST(TableWarnings, AnEncodingPutAsideIsNamedWithWhatDecided) {
                                      "kódolásúnak vélte, de a szöveg ISO-8859-16 kódolásban "
                                      "értelmes (÷ helyett ś, \\x85 helyett ș), ezért abban "
                                      "olvastam be."});
-  table.encoding = "WINDOWS-1250";
+  table.source.encoding = "WINDOWS-1250";
   table.overridden = {"VISCII", true, {}};
   EXPECT_EQ(texts(encoding_warnings(table)),
             std::vector<std::string>{"a(z) nevek.txt kódolását a felismerő VISCII kódolásúnak "
