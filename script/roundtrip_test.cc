@@ -1535,16 +1535,19 @@ std::string differential_case(const diff_case& c, const std::string& database,
   process_result import = mariadb(script, {"--show-warnings"});
   bool refused = import.exit_code != 0;
   *refused_import = refused;
+  // The tool's own judgement: its closing line, yellow after a finding that
+  // foretells a refusal.
+  bool tool_refused = testing::plain(run.output).find(" A szkript kiírva: ") != std::string::npos;
   // Two relationships from one field give it two indexes; the server takes
   // them with a note.
   std::string printed = std::regex_replace(
       import.output, std::regex("Note \\(Code 1831\\): Duplicate index [^\n]*\n"), "");
   if (run.exit_code != 0) {
     // Reported below, with the files.
-  } else if (refused != !refusals.empty()) {
+  } else if (refused != tool_refused) {
     report += refused ? "the server refused, the tool did not warn:\n" + import.output
                       : "the tool warned, the server took it:\n";
-    for (const std::string& warning : refusals) report += warning + "\n";
+    for (const std::string& warning : warnings) report += warning + "\n";
   } else if (warnings.empty() && printed != "") {
     // A warning that is no refusal (a relationship given twice) may come
     // with a note; with none, the import prints nothing.
