@@ -1880,6 +1880,11 @@ TEST_F(RoundTrip, XamppRefusesExactlyWhatIsWarned) {
       ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
       EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
     }
+    // Each warning here foretells a refusal on XAMPP (by its phpMyAdmin,
+    // where its client still takes the statement): the closing line says so.
+    EXPECT_EQ(testing::plain(run.output).find(" A szkript kiírva: ") != std::string::npos,
+              !c.warning.empty())
+        << testing::plain(run.output);
     mariadb_at(xampp_socket_path(), "DROP DATABASE IF EXISTS `" + database + "`;");
     process_result import = mariadb_at(xampp_socket_path(),
                                        testing::read_file(dir / (database + ".sql")),
