@@ -312,7 +312,7 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
   for (size_t c = 0; c < tables.size(); ++c) {
     const converted_table& child = tables[c];
     for (size_t f = 0; f < child.mezok.size(); ++f) {
-      if ((f < child.source.key_offset) || !keyable_kind(child.tipus[f].kind) ||
+      if (f < child.source.key_offset || !keyable_kind(child.tipus[f].kind) ||
           !first_of_its_name(child, f) || child.null_values[f] >= child.records) {
         continue;
       }
@@ -337,7 +337,7 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
         // its numbers say nothing about the file's values.
         if (parent.primary_key.size() != 1) continue;
         relation r{c, f, p, field_position(parent, parent.primary_key[0])};
-        if (r.key >= parent.mezok.size() || (r.key < parent.source.key_offset)) continue;
+        if (r.key >= parent.mezok.size() || r.key < parent.source.key_offset) continue;
         if (p == c && r.key == f) continue;
         if (!relation_warnings(tables, r, {}).empty()) continue;
         std::string name = plain_name(child.mezok[f]);

@@ -1517,14 +1517,11 @@ std::string differential_case(const diff_case& c, const std::string& database,
   process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
   std::string report;
   if (run.exit_code != 0) report = "the tool ended with " + std::to_string(run.exit_code) + "\n";
-  std::vector<std::string> warnings = warning_lines(run.output), refusals;
-  for (const std::string& warning : warnings) {
-    if (warning.find("nem fogadja el") != std::string::npos) refusals.push_back(warning);
-  }
+  std::vector<std::string> warnings = warning_lines(run.output);
   // Until the script sets NO_AUTO_VALUE_ON_ZERO, the server renumbers a
   // lone key value 0 where the tool warns of a refusal: such folders are
   // left out.
-  for (const std::string& warning : refusals) {
+  for (const std::string& warning : warnings) {
     if (warning.find("értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT") !=
         std::string::npos) {
       return "-";
