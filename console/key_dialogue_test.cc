@@ -96,7 +96,7 @@ TEST(KeyDefinition, KeysAsAnswered) {
            "\x1b[K\x1b[33m 1. KULCSMEZŐ:\x1b[0m tanuloaz\n" +
            "\x1b[K\x1b[33m 2. KULCSMEZŐ:\x1b[0m targykod\n",
        pk + "(`tanuloaz`,`targykod`);\n"},
-      {"a year and a rank unique together are no key", "ev\thelyezes\n1999\t1\n1999\t2\n2000\t1\n",
+      {"a year and a score unique together are no key", "ev\tpont\n1999\t1\n1999\t2\n2000\t1\n",
        "0\ni\n\n", t::key_count_prompt({}), ""},
       {"too many fields to decide in time: said, and nothing proposed", widest, "0\ni\n\n",
        "\x1b[34m Javasolt kulcs:\x1b[0m nincs, a tábla túl sok mezője közül nem választható ki "

@@ -21,31 +21,58 @@ std::optional<std::string> ask_folder(console& io) {
       " Ilyen mappa nincs...");
 }
 
-// The tables of the folder that have no key by meaning, as table-name
-// answers in the order of the sources: each table read for it now, ahead of
-// its conversion. A file that cannot be read is reported at its conversion.
+// A source of the folder read ahead of its conversion: its entry, its
+// table-name answer, and its analysis as --javaslat will read it.
+struct read_ahead {
+  std::string entry, answer;
+  converted_table table;
+  bool first_line_data = false;
+};
+
+// Reads the sources of the folder ahead of their conversion. A file that
+// cannot be read is reported at its conversion.
+std::vector<read_ahead> read_sources_ahead(const conversion_state& state) {
+  std::vector<read_ahead> sources;
+  for (const std::string& entry : state.tablak) {
+    std::optional<std::string> answer = table_answer(entry);
+    read_ahead source{entry, answer.value_or(""), {}, false};
+    std::string err;
+    if (!answer || !analyse_table(state.hely, entry, &source.table, &err, state.idezojelek)) {
+      continue;
+    }
+    // A first line that looks like a record is asked of at the conversion
+    // (--javaslat takes it as one): the table is read there again, and is
+    // judged here only as --javaslat will read it.
+    source.first_line_data = header_looks_like_record(source.table);
+    if (source.first_line_data &&
+        (!state.javaslat || !analyse_table(state.hely, entry, &source.table, &err,
+                                           state.idezojelek, true))) {
+      continue;
+    }
+    sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+// The tables of the folder that have no key by meaning nor by reference,
+// as table-name answers in the order of the sources: each table read for
+// it now, ahead of its conversion, the others beside it.
 std::vector<std::string> keyless_tables(conversion_state* state) {
   std::vector<std::string> names, keyless;
   for (const std::string& entry : state->tablak) {
     if (std::optional<std::string> answer = table_answer(entry)) names.push_back(*answer);
   }
-  for (const std::string& entry : state->tablak) {
-    std::optional<std::string> answer = table_answer(entry);
-    converted_table table;
+  std::vector<read_ahead> sources = read_sources_ahead(*state);
+  std::vector<converted_table> folder;
+  for (const read_ahead& source : sources) {
+    folder.push_back(source.table);
+    fit_row_size(&folder.back().tipus);
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    read_ahead& source = sources[i];
+    const converted_table& fitted = folder[i];
     std::vector<std::string> key;
     std::string err;
-    if (!answer || !analyse_table(state->hely, entry, &table, &err, state->idezojelek)) continue;
-    // A first line that looks like a record is asked of at the conversion
-    // (--javaslat takes it as one): the table is read there again, and is
-    // judged here only as --javaslat will read it.
-    bool first_line_data = header_looks_like_record(table);
-    if (first_line_data &&
-        (!state->javaslat ||
-         !analyse_table(state->hely, entry, &table, &err, state->idezojelek, true))) {
-      continue;
-    }
-    converted_table fitted = table;
-    fit_row_size(&fitted.tipus);
     // A first field of whole numbers named as the table's key is most
     // often one: in the dialogue it is read at its key question, after the
     // conversion has seen whether its numbers only grow, rather than once
@@ -53,18 +80,18 @@ std::vector<std::string> keyless_tables(conversion_state* state) {
     if (!state->javaslat && !fitted.mezok.empty() && fitted.null_values[0] == 0 &&
         (fitted.tipus[0].kind == type_kind::INT || fitted.tipus[0].kind == type_kind::BIGINT) &&
         key_like_name(fitted.mezok[0], fitted.name)) {
-      state->analysed[entry] = std::move(table);
+      state->analysed[source.entry] = std::move(source.table);
       continue;
     }
     bool undecided = false;
-    if (fitted.records > 0 &&
-        !propose_key(state->hely, fitted, &key, &err, size_t{1} << 20, names, &undecided)) {
+    if (fitted.records > 0 && !propose_key(state->hely, fitted, &key, &err, size_t{1} << 20,
+                                           names, &undecided, folder)) {
       continue;
     }
-    if (undecided) state->undecided_keys.insert(entry);
-    if (fitted.records > 0 && key.empty()) keyless.push_back(*answer);
-    state->proposed_keys[entry] = key;
-    if (!first_line_data) state->analysed[entry] = std::move(table);
+    if (undecided) state->undecided_keys.insert(source.entry);
+    if (fitted.records > 0 && key.empty()) keyless.push_back(source.answer);
+    state->proposed_keys[source.entry] = key;
+    if (!source.first_line_data) state->analysed[source.entry] = std::move(source.table);
   }
   return keyless;
 }

@@ -36,24 +36,39 @@ bool name_points_to(const std::string& field, const std::string& parent,
                     const std::string& key);
 
 // The proposed primary key of `table`, its field names in order, or none
-// (empty) when the table has no key by meaning: a field whose name says it
-// identifies the row (see key_like_name; then any name ending in a key word,
-// as tkod or albumid), or else the fewest fields, two or three, each named
-// as referring to a table (a name ending in a key word, or made of one of
-// `tables`, the pass's table names): the rows of a link table. A measured
-// value or a descriptive text never takes part. The key's values are never
-// empty and never repeat as MariaDB compares them, its kinds are INT,
-// BIGINT or VARCHAR, and `key_warnings` has nothing to say of it. A
-// generated key field is the proposal itself. The file is read once for the
-// single fields and once for each further size, in `budget` entries of
-// memory, none when the first field is proposed and known unique by its
-// growing numbers. At most 256 fields are read and 4096 sets of a size
-// looked at; `*undecided` tells when that bound left the table without a
-// proposal. False with the message when the file cannot be read.
+// (empty) when the table has no key by meaning nor by reference.
+// - By meaning: a field whose name says it identifies the row (see
+//   key_like_name; then any name ending in a key word, as tkod or albumid),
+//   or else the fewest fields, two or three, each named as referring to a
+//   table (a name ending in a key word, or made of one of `tables`, the
+//   pass's table names): the rows of a link table. A measured value or a
+//   descriptive text never takes part.
+// - Else by reference, from the other tables of `folder` (the folder's
+//   tables as analysed; the table itself, told by its file, is passed
+//   over): a field another table's field refers to by its name (the same
+//   name as the table's first field, not a key word nor a descriptive
+//   text's: dal.ev for verseny.ev; the table's name and the field's:
+//   pizzanev for pizza.nev; the table's name alone: konyv for a field of
+//   konyv) or, for the texts of the first field, by ten distinct texts
+//   and more, under a name that tells nothing else (utazas.honnan for
+//   megallo.nev); every value of the referring field is among its values.
+//   Files without a header name nothing.
+// - Else the key of a table of yearly facts: a year (ev, evszam) with a
+//   reference or a rank (helyezes), unique together where neither is alone.
+// The key's values are never empty and never repeat as MariaDB compares
+// them, its kinds are those a key takes, and `key_warnings` has nothing to
+// say of it. A generated key field is the proposal itself. The file is
+// read once for the single fields and once for each further size, in
+// `budget` entries of memory, none when the first field is proposed and
+// known unique by its growing numbers; a key by reference reads the table
+// once more and each referring field against it. At most 256 fields of a
+// table are read, 4096 sets of a size looked at and 64 references
+// checked; `*undecided` tells when a bound left the table without a
+// proposal. False with the message when a file cannot be read.
 bool propose_key(const std::string& hely, const converted_table& table,
                  std::vector<std::string>* fields, std::string* err,
                  size_t budget = size_t{1} << 20, const std::vector<std::string>& tables = {},
-                 bool* undecided = nullptr);
+                 bool* undecided = nullptr, const std::vector<converted_table>& folder = {});
 
 // The fewest distinct values a field of a relationship must hold for its
 // values alone to propose it, where the names tell nothing.
@@ -68,13 +83,17 @@ inline constexpr size_t telling_distinct_values = 10;
 //   MariaDB compares them, and there is at least one,
 // - and the field's name is made of, or ends in, the table's name or its
 //   key's name (see name_points_to; eloadoaz for regisztralo.az), the
-//   table's name first; or, where no name tells, the field holds at least
-//   `telling_distinct_values` distinct values and one table alone holds
-//   them all.
-// A table's own identifier (its whole key, named for it) refers to no
-// other, and of two tables keyed on each other's key only the first
-// relationship found is proposed. False with the message when a file
-// cannot be read.
+//   table's name first; or, where no name tells, by the values alone: the
+//   field holds at least `telling_distinct_values` distinct values (whole
+//   numbers that do not fill a run) or, of whole numbers, at least 5 over
+//   half the range of a table's own identifier (named as its key), and one
+//   table alone holds them all; never where the field's name plainly
+//   names another table or its key, or another field of its table plainly
+//   names that table (ugyfel.szolgaltatasid, not ugyfel.ablak).
+// A table's own identifier (its whole key, named for it) refers to another
+// table only by that table's name, and of two tables keyed on each other's
+// key only the first relationship found is proposed. False with the
+// message when a file cannot be read.
 bool propose_relations(const std::string& hely, const std::vector<converted_table>& tables,
                        std::vector<relation>* found, std::string* err);
 

@@ -105,8 +105,20 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
       {"a link table's two referring fields",
        "tanuloaz\ttargykod\tjegy\n1\tA\t5\n1\tB\t4\n2\tA\t5\n", "tanuloaz,targykod"},
       {"three", "aid\tbid\tcid\n1\t1\t1\n1\t1\t2\n1\t2\t1\n2\t1\t1\n", "aid,bid,cid"},
-      {"a year or a rank that makes the rows unique is a coincidence",
-       "ev\thelyezes\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n", ""},
+      {"a year and a score that make the rows unique are a coincidence",
+       "ev\tpont\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n", ""},
+      {"a year and a rank unique together: a table of yearly facts",
+       "ev\thelyezes\tdal\n1999\t1\tA\n1999\t2\tB\n2000\t1\tA\n", "ev,helyezes"},
+      {"a reference and a year, the first pair in the order of the fields",
+       "albumid\thelyezes\tev\n1\t1\t2000\n2\t2\t2000\n1\t2\t2001\n2\t1\t2001\n",
+       "albumid,ev"},
+      {"a year beside a reference unique alone is no yearly fact",
+       "varosid\tev\tno\n1\t2000\t5\n2\t2000\t6\n3\t2001\t7\n", "varosid"},
+      {"a year beside a reference that repeat together is no key",
+       "varosid\tev\n1\t2000\n1\t2000\n2\t2001\n", ""},
+      {"nor a birth year, nor a date beside a reference",
+       "tagid\tszulev\tdatum\n1\t2000\t2023.1.1\n1\t2001\t2023.1.2\n2\t2000\t2023.1.1\n",
+       ""},
       {"so is a score beside two referring fields",
        "vizsgazoaz\tvizsgatargyaz\tszobeli\n1\t1\t5\n1\t1\t4\n2\t1\t3\n", ""},
       {"and a date or an amount", "vasarlokod\tdatum\tosszeg\n1\t2023.1.1\t5\n1\t2023.1.2\t5\n",
@@ -185,6 +197,7 @@ TEST(ProposeKey, TheWidestTableIsDecidedInBoundedTimeOrNotProposed) {
     size_t fields;
     bool undecided;
   } cases[] = {{"a few fields are all tried", 8, false},
+               {"more sets than are looked at, of fewer fields than are read", 100, true},
                {"too many sets to try are not proposed", 1017, true}};
   for (const auto& c : cases) {
     temp_dir dir;
@@ -204,6 +217,168 @@ TEST(ProposeKey, TheWidestTableIsDecidedInBoundedTimeOrNotProposed) {
     EXPECT_EQ(joined(key), "") << c.name;
     EXPECT_EQ(undecided, c.undecided) << c.name;
   }
+}
+
+// A table of `header` and `records` lines, each of its values apart by tabs.
+std::string tsv(const std::string& header, const std::vector<std::string>& records) {
+  std::string text = header + "\n";
+  for (const std::string& record : records) text += record + "\n";
+  return text;
+}
+
+// The keys proposed for the tables of a folder read from `files`, each
+// with the others beside it, as "table:key" (a table without one: "table:"),
+// then the relationships proposed between them so keyed, as
+// "child.field>parent.key".
+std::vector<std::string> folder_proposals(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  temp_dir dir;
+  std::vector<converted_table> tables;
+  std::vector<std::string> names, lines;
+  for (const auto& [file, contents] : files) {
+    tables.push_back(read_table(dir, file, contents));
+    names.push_back(tables.back().name);
+  }
+  std::vector<converted_table> folder = tables;
+  std::string err;
+  for (converted_table& table : tables) {
+    bool undecided = false;
+    EXPECT_TRUE(propose_key(dir.path() + "/", table, &table.primary_key, &err, size_t{1} << 20,
+                            names, &undecided, folder))
+        << err;
+    lines.push_back(table.name + ":" + joined(table.primary_key));
+  }
+  std::vector<relation> found;
+  EXPECT_TRUE(propose_relations(dir.path() + "/", tables, &found, &err)) << err;
+  for (const relation& r : found) {
+    lines.push_back(tables[r.child].name + "." + tables[r.child].mezok[r.foreign] + ">" +
+                    tables[r.parent].name + "." + tables[r.parent].mezok[r.key]);
+  }
+  return lines;
+}
+
+// Keys a field has because another table refers to it, and the
+// relationships proposed with them; and the look-alikes that are none.
+TEST(ProposeKeysOfAFolder, ByReferenceAndYearlyFacts) {
+  std::vector<std::string> twelve_stops, trips, parents = {"1\tx"};
+  for (int i = 1; i <= 12; ++i) twelve_stops.push_back("Megálló " + std::to_string(i) + "\t0");
+  for (int i = 0; i < 15; ++i) {
+    trips.push_back("Megálló " + std::to_string(1 + i % 12) + "\tMegálló " +
+                    std::to_string(1 + (i + 5) % 12) + "\t" + std::to_string(i));
+  }
+  std::vector<std::string> members, children;
+  for (int i = 1; i <= 40; ++i) members.push_back(std::to_string(i) + "\tTag" + std::to_string(i));
+  const int fathers[] = {1, 3, 5, 7, 10, 13, 15, 20, 1, 3, 5, 7};
+  const int mothers[] = {2, 4, 6, 8, 9, 14, 16, 17, 39, 2, 4, 6};
+  for (int i = 0; i < 12; ++i) {
+    children.push_back(std::to_string(21 + 2 * i) + "\t" + std::to_string(fathers[i]) + "\t" +
+                       std::to_string(mothers[i]));
+  }
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"the same name: a year a table of contests holds once",
+       {{"verseny.txt", tsv("ev\tvaros", {"1990\tRóma", "1991\tBécs", "1992\tRóma"})},
+        {"dal.txt", tsv("ev\teloado", {"1990\tA", "1990\tB", "1992\tC"})}},
+       {"verseny:ev", "dal:", "dal.ev>verseny.ev"}},
+      {"a name made of the table's and the field's",
+       {{"kategoria.txt", tsv("nev\tar", {"kicsi\t800", "nagy\t1200"})},
+        {"pizza.txt", tsv("nev\tkategorianev", {"Sonkás\tkicsi", "Gombás\tnagy", "Tonhal\tnagy"})},
+        {"rendeles.txt", tsv("pizzanev\tdarab", {"Sonkás\t2", "Sonkás\t1", "Tonhal\t3"})}},
+       {"kategoria:nev", "pizza:nev", "rendeles:", "pizza.kategorianev>kategoria.nev",
+        "rendeles.pizzanev>pizza.nev"}},
+      {"the table's own name, and identifier names no list holds",
+       {{"olvaso.txt", tsv("nev\tkartyaszam", {"Kiss\t701", "Nagy\t702", "Tóth\t705"})},
+        {"konyv.txt", tsv("cim\tjelzet\toldal", {"Egri\tR-12\t300", "Toldi\tR-07\t120"})},
+        {"kolcsonzes.txt",
+         tsv("olvaso\tkonyv\tnap", {"701\tR-12\t1", "705\tR-12\t2", "701\tR-07\t3"})}},
+       {"olvaso:kartyaszam", "konyv:jelzet", "kolcsonzes:olvaso,konyv",
+        "kolcsonzes.olvaso>olvaso.kartyaszam", "kolcsonzes.konyv>konyv.jelzet"}},
+      {"yearly facts: a reference and a year",
+       {{"varos.txt", tsv("id\tnev", {"1\tEger", "2\tPécs"})},
+        {"lelekszam.txt", tsv("varosid\tev\tno", {"1\t2000\t5", "2\t2000\t6", "1\t2001\t7"})}},
+       {"varos:id", "lelekszam:varosid,ev", "lelekszam.varosid>varos.id"}},
+      {"values alone: a few numbers over most of a table's own identifier",
+       {{"csaladtag.txt", tsv("azon\tnev", members)},
+        {"szulo.txt", tsv("azon\tapja\tanyja", children)}},
+       {"csaladtag:azon", "szulo:azon", "szulo.apja>csaladtag.azon",
+        "szulo.anyja>csaladtag.azon"}},
+      {"values alone: ten texts and more, all among a table's unique ones",
+       {{"megallo.txt", tsv("nev\tmenetido", twelve_stops)},
+        {"utazas.txt", tsv("honnan\thova\tletszam", trips)}},
+       {"megallo:nev", "utazas:", "utazas.honnan>megallo.nev", "utazas.hova>megallo.nev"}},
+      {"a name two tables hold by coincidence refers to neither",
+       {{"gazda.txt", tsv("nev\tvaros", {"Bodri\tEger", "Kiss\tEger", "Nagy\tPécs"})},
+        {"kutya.txt", tsv("nev\tvaros", {"Bodri\tEger", "Kiss\tPécs"})}},
+       {"gazda:", "kutya:"}},
+      {"a year beside an unrelated year",
+       {{"verseny.txt", tsv("ev\tvaros", {"1990\tRóma", "1991\tBécs", "1992\tRóma"})},
+        {"tag.txt", tsv("nev\tbelepesev\tev", {"Kiss\t1990\t1", "Nagy\t1992\t1"})}},
+       {"verseny:", "tag:"}},
+      {"a reference whose values are missing from the key",
+       {{"verseny.txt", tsv("ev\tvaros", {"1990\tRóma", "1991\tBécs"})},
+        {"dal.txt", tsv("ev\teloado", {"1990\tA", "1993\tB"})}},
+       {"verseny:", "dal:"}},
+      {"a field that repeats is referred to in vain",
+       {{"verseny.txt", tsv("ev\tvaros", {"1990\tRóma", "1990\tBécs"})},
+        {"dal.txt", tsv("ev\teloado", {"1990\tA", "1990\tB"})}},
+       {"verseny:", "dal:"}},
+      {"a field named for a table two of whose fields hold its values refers to neither",
+       {{"konyv.txt", tsv("jelzet\tkod2\tcim", {"1\t1\tA", "2\t2\tB"})},
+        {"kolcsonzes.txt", tsv("konyv\tnap", {"1\t1", "2\t2"})}},
+       {"konyv:", "kolcsonzes:"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folder_proposals(c.files), c.expected) << c.name;
+  }
+}
+
+// The fields of files without a header are named mezo1, mezo2, ... by the
+// program: their names say nothing of one another.
+TEST(ProposeKeysOfAFolder, FilesWithoutAHeaderNameNothing) {
+  temp_dir dir;
+  std::vector<converted_table> folder;
+  for (const auto& [file, contents] :
+       {std::pair<std::string, std::string>{"a.txt", "1\tx\n2\ty\n3\tz\n"},
+        std::pair<std::string, std::string>{"b.txt", "1\tq\n2\tr\n2\ts\n"}}) {
+    write_file(dir / file, contents);
+    converted_table table;
+    std::string err;
+    ASSERT_TRUE(analyse_table(dir.path() + "/", file, &table, &err, false, true)) << err;
+    fit_row_size(&table.tipus);
+    folder.push_back(table);
+  }
+  std::vector<std::string> key;
+  std::string err;
+  ASSERT_TRUE(propose_key(dir.path() + "/", folder[0], &key, &err, size_t{1} << 20, {"a", "b"},
+                          nullptr, folder))
+      << err;
+  EXPECT_EQ(joined(key), "");
+}
+
+// References are compared by name only up to a bound: a table more fields
+// refer to by name than are checked comes back undecided.
+TEST(ProposeKeysOfAFolder, ManyReferencesAreBounded) {
+  // 300 fields each: every one of c named for one of t (tu7 for t.u7).
+  std::string header, named, record;
+  for (int i = 0; i < 300; ++i) {
+    header += (i ? "\t" : "") + ("u" + std::to_string(i));
+    named += (i ? "\t" : "") + ("tu" + std::to_string(i));
+    record += (i ? "\t" : "") + std::string("25");
+  }
+  temp_dir dir;
+  converted_table parent = read_table(dir, "t.txt", tsv(header, {record, record}));
+  converted_table child = read_table(dir, "c.txt", tsv(named, {record}));
+  std::vector<std::string> key;
+  std::string err;
+  bool undecided = false;
+  ASSERT_TRUE(propose_key(dir.path() + "/", parent, &key, &err, size_t{1} << 20, {"t", "c"},
+                          &undecided, {parent, child}))
+      << err;
+  EXPECT_EQ(joined(key), "");
+  EXPECT_TRUE(undecided);
 }
 
 TEST(ProposeKey, AGeneratedKeyAndAGrowingFirstFieldNeedNoReading) {
@@ -349,6 +524,13 @@ TEST(ProposeRelations, PointTheRightWayAtTheWholeKey) {
        {{"hely.txt", column("kerulet", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 3})},
         {"allomas.txt", numbered("id", 40, "")}},
        {"", "id"},
+       {}},
+      {"a year of birth all among a table's keys refers to none",
+       {{"tanulo.txt",
+         column("szulev", {1950, 1955, 1965, 1970, 1980, 1985, 1990, 1995, 2000, 2005, 1955})},
+        {"evjarat.txt", column("azon", {1950, 1955, 1960, 1965, 1970, 1975, 1980, 1985, 1990,
+                                        1995, 2000, 2005, 2010})}},
+       {"", "azon"},
        {}},
       {"scattered numbers all found refer",
        {{"iro.txt", column("szulhely", {3, 9, 17, 22, 31, 38, 44, 51, 60, 72, 9})},

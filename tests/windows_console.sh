@@ -64,11 +64,19 @@ wait_window() {
 
 # The screen as text, read by OCR: three times larger, smoothly (the
 # console's bitmap font, enlarged by whole pixels, misreads), then the
-# bright letters (white, yellow) black on white.
+# bright letters (white, yellow) black on white. Read at two thresholds,
+# one after the other: at one of them tesseract may take the accents of
+# the banner's capitals (Á, É) for stray dots, at the other not, and which
+# one depends on the tesseract build; the letters are on the screen when
+# either reading shows them.
 screen_text() {
-  xwd -root -silent | xwdtopnm 2> /dev/null | ppmtopgm | pamscale 3 -filter=triangle |
-    pgmtopbm -threshold -value 0.5 | pnminvert | pnmtopng > "$work/ocr.png" 2> /dev/null
-  tesseract "$work/ocr.png" - -l hun --psm 6 2> /dev/null
+  xwd -root -silent | xwdtopnm 2> /dev/null | ppmtopgm | pamscale 3 -filter=triangle \
+    > "$work/ocr.pgm" 2> /dev/null
+  for threshold in 0.5 0.4; do
+    pgmtopbm -threshold -value "$threshold" "$work/ocr.pgm" | pnminvert |
+      pnmtopng > "$work/ocr.png" 2> /dev/null
+    tesseract "$work/ocr.png" - -l hun --psm 6 2> /dev/null
+  done
 }
 
 # Waits until the screen, read by OCR, shows $1; at most $2 seconds. What

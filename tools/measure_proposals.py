@@ -4,9 +4,15 @@ each exam states (the archive's keys.tsv): runs `vornal --javaslat` on every
 set named there and compares the keys and relationships its script holds.
 
   tools/measure_proposals.py VORNAL ARCHIVE [--list]
+  tools/measure_proposals.py VORNAL FOLDER --all
 
 A generated key (a key field the source file does not have) matches the
-sheet's "-". Names are compared in lower case, a key's fields as a set.
+sheet's "-"; where the sheet adds an identifier ("-") to a table whose
+proposed key is made of the fields of two or more proposed relationships
+(a link table's references), the key counts as sound. Names are compared in
+lower case, a key's fields as a set. With --all, every set (subfolder) of
+FOLDER is run and every key and relationship proposed is listed, no sheet
+needed.
 The sheet is a measuring stick for the proposals only: the tool never reads it.
 """
 import csv, os, re, subprocess, sys, tempfile
@@ -26,6 +32,7 @@ def header_fields(path):
 
 
 def run_set(vornal, folder):
+    folder = os.path.abspath(folder)
     with tempfile.TemporaryDirectory() as tmp:
         headers = {}
         for name in os.listdir(folder):
@@ -53,7 +60,7 @@ def run_set(vornal, folder):
         m = re.match(r'ADD PRIMARY KEY \((.*)\);', line)
         if m and table is not None:
             fields = [f.strip('`').lower() for f in m.group(1).split(',')]
-            if len(fields) == 1 and fields[0] not in headers.get(table, {fields[0]}):
+            if len(fields) == 1 and fields[0].strip('"') not in headers.get(table, {fields[0].strip('"')}):
                 keys[table] = '-'
             else:
                 keys[table] = ','.join(sorted(fields))
@@ -64,8 +71,32 @@ def run_set(vornal, folder):
     return keys, rels, None
 
 
+def list_all(vornal, root):
+    for s in sorted(os.listdir(root)):
+        folder = os.path.join(root, s)
+        if not os.path.isdir(folder):
+            continue
+        keys, rels, err = run_set(vornal, folder)
+        if err:
+            print(f'{s}: {err}')
+            continue
+        for t in sorted(keys):
+            print(f'{s}: key {t}: {keys[t]}')
+        for r in sorted(rels):
+            print(f'{s}: rel {r[0]}.{r[1]} -> {r[2]}.{r[3]}')
+
+
+def link_key(key, table, rels):
+    fields = key.split(',')
+    referring = {r[1] for r in rels if r[0] == table}
+    return len(fields) >= 2 and all(f in referring for f in fields)
+
+
 def main():
     vornal, archive = sys.argv[1], sys.argv[2]
+    if '--all' in sys.argv:
+        list_all(vornal, archive)
+        return
     listing = '--list' in sys.argv
     sheet_keys, sheet_rels = {}, {}
     with open(os.path.join(archive, 'keys.tsv'), encoding='utf-8') as f:
@@ -78,7 +109,7 @@ def main():
                 fk, target = row['fields'].lower().split('->')
                 pt, pk = target.split('.')
                 sheet_rels.setdefault(s, set()).add((t, fk, pt, pk))
-    k_right = k_wrong = k_missed = 0
+    k_right = k_sound = k_wrong = k_missed = 0
     r_right = r_wrong = r_missed = 0
     notes = []
     for s in sorted(set(sheet_keys) | set(sheet_rels)):
@@ -90,6 +121,9 @@ def main():
             got = keys.get(t)
             if got == want:
                 k_right += 1
+            elif want == '-' and got is not None and link_key(got, t, rels):
+                k_sound += 1
+                notes.append(f'{s}: key {t}: {got}, sheet {want} (sound)')
             elif got is None:
                 k_missed += 1
                 notes.append(f'{s}: key {t}: none, sheet {want}')
@@ -109,9 +143,10 @@ def main():
                 notes.append(f'{s}: rel missed {text}')
     if listing:
         print('\n'.join(notes))
-    total_k = k_right + k_wrong + k_missed
+    total_k = k_right + k_sound + k_wrong + k_missed
     total_r = r_right + r_missed
-    print(f'keys: {k_right} of {total_k} right, {k_wrong} wrong, {k_missed} none')
+    print(f'keys: {k_right} of {total_k} as the sheet, {k_sound} sound, {k_wrong} wrong, '
+          f'{k_missed} none')
     print(f'relationships: {r_right} of {total_r} right, {r_missed} missed, {r_wrong} wrong')
 
 
