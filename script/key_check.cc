@@ -307,20 +307,21 @@ bool same_key_at(const converted_table& table, const std::vector<size_t>& positi
                  std::string* err) {
   comparison compare;
   std::optional<std::string> keys[2];
-  if (!read_records(
-          table,
-          [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
-            bool first = line == repeat.first_line;
-            if (!first && line != repeat.second_line) return;
-            keys[first ? 0 : 1] = record_key(compare, table, positions, values, ordinal);
-            if (first) {
-              for (size_t p : positions) {
-                std::string number;
-                value->emplace_back(field_value(table, p, values, ordinal, &number));
-              }
-            }
-          },
-          err)) {
+  if (!read_records(table,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        size_t ordinal) {
+                      bool first = line == repeat.first_line;
+                      if (!first && line != repeat.second_line) return;
+                      keys[first ? 0 : 1] =
+                          record_key(compare, table, positions, values, ordinal);
+                      if (first) {
+                        for (size_t p : positions) {
+                          std::string number;
+                          value->emplace_back(field_value(table, p, values, ordinal, &number));
+                        }
+                      }
+                    },
+                    err)) {
     return false;
   }
   *same = keys[0] && keys[0] == keys[1];
@@ -346,13 +347,14 @@ bool check_duplicate_keys(const std::string&, const converted_table& table,
   }
   comparison compare;
   key_sorter sorter(budget);
-  if (!read_records(
-          table,
-          [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
-            std::optional<std::string> key = record_key(compare, table, positions, values, ordinal);
-            if (key) sorter.add(*key, line);
-          },
-          err)) {
+  if (!read_records(table,
+                    [&](size_t line, const std::vector<std::string_view>& values,
+                        size_t ordinal) {
+                      std::optional<std::string> key =
+                          record_key(compare, table, positions, values, ordinal);
+                      if (key) sorter.add(*key, line);
+                    },
+                    err)) {
     return false;
   }
   hash_repeats repeat;
@@ -477,15 +479,16 @@ bool check_orphans(const std::string&, const converted_table& child, size_t fore
   }
   if (found->count == 0) return true;
   found->line = first;
-  return read_records(
-      child,
-      [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
-        if (line == first) {
-          std::string number;
-          found->value = std::string(field_value(child, foreign, values, ordinal, &number));
-        }
-      },
-      err);
+  return read_records(child,
+                      [&](size_t line, const std::vector<std::string_view>& values,
+                          size_t ordinal) {
+                        if (line == first) {
+                          std::string number;
+                          found->value =
+                              std::string(field_value(child, foreign, values, ordinal, &number));
+                        }
+                      },
+                      err);
 }
 
 std::vector<finding> duplicate_warnings(const converted_table& table,
