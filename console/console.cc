@@ -12,14 +12,9 @@ void write_separator(console& io) {
   io.out << separator << '\n';
 }
 
-void write_warning(console& io, const std::string& warning) {
-  io.out << " Figyelem: " << visible(warning) << '\n';
-  if (announces_refusal(warning)) ++io.refusals;
-}
-
-bool announces_refusal(std::string_view warning) {
-  return warning.find("nem fogadja el") != std::string_view::npos ||
-         warning.find("hibával megáll") != std::string_view::npos;
+void write_warning(console& io, const finding& warning) {
+  io.out << " Figyelem: " << visible(warning.text) << '\n';
+  if (stops_load(warning)) ++io.refusals;
 }
 
 pass_result write_error(console& io, const std::string& message) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <variant>
 
+#include "script/finding.h"
 #include "util/text.h"
 
 namespace vornal {
@@ -45,8 +46,8 @@ struct console {
   // puts at the start of a file of answers) is dropped only before the
   // first one.
   bool input_started = false;
-  // The warnings written that say MariaDB will not take the script as it
-  // is (see announces_refusal).
+  // The findings written that foretell the script will not load as it is
+  // (see stops_load).
   size_t refusals = 0;
 };
 
@@ -78,14 +79,10 @@ void write_separator(console& io);
 // pass_result::failed.
 pass_result write_error(console& io, const std::string& message);
 
-// Writes " Figyelem: ", the warning made visible (see `visible`) and a line
-// end; counts it in `io.refusals` when it announces a refusal.
-void write_warning(console& io, const std::string& warning);
-
-// Whether a warning says that MariaDB (or MariaDB as XAMPP sets it up)
-// will refuse the script: "nem fogadja el", or an import that stops with
-// an error ("hibával megáll").
-bool announces_refusal(std::string_view warning);
+// Writes " Figyelem: ", the finding's text made visible (see `visible`) and
+// a line end; counts it in `io.refusals` when it foretells that the script
+// will not load (see stops_load).
+void write_warning(console& io, const finding& warning);
 
 // Reads one answer line, without its line end and without any trimming
 // (a CR before the LF is dropped too, so piped Windows input works). A

@@ -51,7 +51,7 @@ void write_key_proposal(console& io, const std::vector<std::string>& proposal, b
 pass_result key_definition(console& io, conversion_state& state, converted_table* table) {
   std::vector<std::string>& key = table->primary_key;
   key.clear();
-  if (table->generated_key) {
+  if (table->source.key_offset > 0) {
     key.push_back(table->mezok[0]);
     write_lines(state.fki, key_statements(*table, key));
     return pass_result::completed;
@@ -114,13 +114,13 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
     io.out << color::yellow << " Kulcsmező: " << color::green << visible(table->mezok[0]) << " ("
            << type_text(table->tipus[0]) << ")" << color::reset << '\n';
   }
-  for (const std::string& warning : key_warnings(*table, key)) write_warning(io, warning);
+  for (const finding& warning : key_warnings(*table, key)) write_warning(io, warning);
   duplicate_keys duplicates;
   // A proposal is known unique already.
   if (key != proposal && !check_duplicate_keys(state.hely, *table, key, &duplicates, &err)) {
     return write_error(io, err);
   }
-  for (const std::string& warning : duplicate_warnings(*table, key, duplicates)) {
+  for (const finding& warning : duplicate_warnings(*table, key, duplicates)) {
     write_warning(io, warning);
   }
   return pass_result::completed;

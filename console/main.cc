@@ -4,24 +4,25 @@
 #include <iostream>
 #include <string>
 
+#include "console/exit_code.h"
 #include "console/options.h"
 #include "console/pass.h"
 #include "console/platform.h"
 
 namespace {
 
-// What the command line asks for; returns the exit status.
-int run(const vornal::command_line& line) {
+// What the command line asks for; returns the exit code.
+vornal::exit_code run(const vornal::command_line& line) {
   switch (line.what) {
     case vornal::command_line::help:
       std::cout << vornal::usage_text();
-      return 0;
+      return vornal::exit_code::ok;
     case vornal::command_line::version:
       std::cout << vornal::version_text();
-      return 0;
+      return vornal::exit_code::ok;
     case vornal::command_line::invalid:
       std::cerr << line.message << std::endl;
-      return 2;
+      return vornal::exit_code::invalid;
     case vornal::command_line::dialogue:
       break;
   }
@@ -34,7 +35,7 @@ int run(const vornal::command_line& line) {
     return vornal::run_passes(io, hooks, {line.javaslat, line.idezojelek});
   } catch (const std::exception& e) {
     std::cout << '\n' << e.what() << std::endl;
-    return 2;
+    return vornal::exit_code::invalid;
   }
 }
 
@@ -42,14 +43,15 @@ int run(const vornal::command_line& line) {
 
 int main(int argc, char** argv) {
   vornal::prepare_terminal();
-  int status = run(vornal::parse_command_line(std::vector<std::string>(argv + 1, argv + argc)));
+  vornal::exit_code code =
+      run(vornal::parse_command_line(std::vector<std::string>(argv + 1, argv + argc)));
   // An error that ends the program in a window of its own (a double-click):
   // the window stays until the message has been read.
-  if (status == 2 && vornal::console_closes_with_program()) {
+  if (code == vornal::exit_code::invalid && vornal::console_closes_with_program()) {
     std::cout << "\n A kilépéshez nyomj Entert..." << std::flush;
     std::string line;
     std::getline(std::cin, line);
   }
   std::cout.flush();
-  return status;
+  return vornal::status_of(code);
 }

@@ -1,5 +1,7 @@
 #include "console/options.h"
 
+#include "console/exit_code.h"
+
 #ifndef VORNAL_VERSION
 #define VORNAL_VERSION "0"
 #endif
@@ -26,6 +28,43 @@ command_line parse_command_line(const std::vector<std::string>& args) {
   return result;
 }
 
+namespace {
+
+// What each exit code means, in the lines the usage text gives it.
+struct exit_code_meaning {
+  exit_code code;
+  std::vector<const char*> lines;
+};
+
+const exit_code_meaning exit_code_meanings[] = {
+    {exit_code::ok, {"a program rendben véget ért (--javaslat: a szkript elkészült)"}},
+    {exit_code::failed,
+     {"az utolsó konvertálás hibával állt meg (Hiba: ...), vagy a bemenet",
+      "véget ért, mielőtt minden kérdésre válasz érkezett, vagy",
+      "--javaslat mellett nem készült szkript"}},
+    {exit_code::invalid, {"ismeretlen argumentum, vagy belső hiba"}},
+    {exit_code::refused,
+     {"--javaslat mellett a szkript elkészült, de a figyelmeztetések",
+      "miatt így nem tölthető be"}},
+};
+
+// The usage text's list of the exit codes, each code's later lines under
+// its first.
+std::string exit_code_text() {
+  std::string text = "Kilépési kód:\n";
+  for (const exit_code_meaning& meaning : exit_code_meanings) {
+    std::string number = std::to_string(status_of(meaning.code));
+    for (size_t i = 0; i < meaning.lines.size(); ++i) {
+      text += (i == 0 ? "  " + number + "  " : std::string(4 + number.size(), ' '));
+      text += meaning.lines[i];
+      text += '\n';
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string usage_text() {
   return "Használat: vornal [--javaslat] [--idezojelek]\n"
          "           vornal --help | /? | --version\n"
@@ -43,7 +82,8 @@ std::string usage_text() {
          "\n"
          "A szkript a forrásmappába kerül, az adatbázis nevével (iskola.sql).\n"
          "Minden tábla kulcsa előtt és a kapcsolatok előtt a program javaslatot\n"
-         "tesz az adatok alapján; az üres válasz (Enter) elfogadja.\n"
+         "tesz az adatok alapján; ahol javaslatot mutat, az üres válasz (Enter)\n"
+         "elfogadja, ahol nem, az üres választ nem fogadja el, és újra kérdez.\n"
          "\n"
          "Kapcsolók:\n"
          "  --javaslat      csak az adatbázis nevét és a mappát kérdezi; a többi\n"
@@ -56,13 +96,8 @@ std::string usage_text() {
          "                  nélküle az idézőjelek a nevek és értékek részei\n"
          "  -h, --help, /?  ez a leírás\n"
          "  --version       a program változata\n"
-         "\n"
-         "Kilépési kód:\n"
-         "  0  a program rendben véget ért (--javaslat: a szkript elkészült)\n"
-         "  1  az utolsó konvertálás hibával állt meg (Hiba: ...), vagy a bemenet\n"
-         "     véget ért, mielőtt minden kérdésre válasz érkezett, vagy\n"
-         "     --javaslat mellett nem készült szkript\n"
-         "  2  ismeretlen argumentum, vagy belső hiba\n";
+         "\n" +
+         exit_code_text();
 }
 
 std::string version_text() {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "console/exit_code.h"
 #include "tests/test_support.h"
+#include "util/text.h"
 
 namespace vornal {
 namespace {
@@ -76,10 +80,44 @@ TEST(Usage, TellsTheDialogueThePipeAndTheExitCodes) {
   const std::string text = usage_text();
   for (const char* piece : {"Használat: vornal", "konzolon", "vornal < valaszok.txt",
                             "Kilépési kód", "  1  az utolsó konvertálás hibával állt meg",
-                            "  --javaslat ", "(Enter) elfogadja",
-                            "Használat: vornal [--javaslat] [--idezojelek]\n",
+                            "  --javaslat ", "Használat: vornal [--javaslat] [--idezojelek]\n",
                             "  --idezojelek    a két idézőjel (\") közé írt mezőnevekről"}) {
     EXPECT_NE(text.find(piece), std::string::npos) << piece;
+  }
+}
+
+// The exit codes as the usage text lists them, each number the one the
+// program returns; and the sentence on an empty answer, its lines joined.
+TEST(Usage, ListsEveryExitCodeAndWhatAnEmptyAnswerDoes) {
+  const std::string text = usage_text();
+  const std::string codes =
+      "Kilépési kód:\n"
+      "  0  a program rendben véget ért (--javaslat: a szkript elkészült)\n"
+      "  1  az utolsó konvertálás hibával állt meg (Hiba: ...), vagy a bemenet\n"
+      "     véget ért, mielőtt minden kérdésre válasz érkezett, vagy\n"
+      "     --javaslat mellett nem készült szkript\n"
+      "  2  ismeretlen argumentum, vagy belső hiba\n"
+      "  3  --javaslat mellett a szkript elkészült, de a figyelmeztetések\n"
+      "     miatt így nem tölthető be\n";
+  ASSERT_GE(text.size(), codes.size());
+  EXPECT_EQ(text.substr(text.size() - codes.size()), codes);
+  EXPECT_EQ(status_of(exit_code::ok), 0);
+  EXPECT_EQ(status_of(exit_code::failed), 1);
+  EXPECT_EQ(status_of(exit_code::invalid), 2);
+  EXPECT_EQ(status_of(exit_code::refused), 3);
+
+  std::string joined = text;
+  std::replace(joined.begin(), joined.end(), '\n', ' ');
+  EXPECT_NE(joined.find("Minden tábla kulcsa előtt és a kapcsolatok előtt a program javaslatot "
+                        "tesz az adatok alapján; ahol javaslatot mutat, az üres válasz (Enter) "
+                        "elfogadja, ahol nem, az üres választ nem fogadja el, és újra kérdez."),
+            std::string::npos)
+      << text;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    EXPECT_LT(code_point_count(text.substr(start, end - start)), 80u)
+        << text.substr(start, end - start);
   }
 }
 

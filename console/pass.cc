@@ -35,11 +35,11 @@ pass_result run_pass(console& io, const pass_hooks& hooks, const pass_options& o
   return result;
 }
 
-// The input ended while a question waited: says so; exit status 1.
-int input_ended(console& io) {
+// The input ended while a question waited: says so.
+exit_code input_ended(console& io) {
   io.out << '\n' << " A bemenet véget ért..." << '\n';
   io.out.flush();
-  return 1;
+  return exit_code::failed;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void write_banner(console& io) {
   io.out << '\n';
 }
 
-int run_passes(console& io, const pass_hooks& hooks, const pass_options& options) {
+exit_code run_passes(console& io, const pass_hooks& hooks, const pass_options& options) {
   for (;;) {
     write_banner(io);
     pass_result result = run_pass(io, hooks, options);
@@ -60,8 +60,8 @@ int run_passes(console& io, const pass_hooks& hooks, const pass_options& options
     write_separator(io);
     if (options.javaslat) {
       io.out.flush();
-      if (result != pass_result::completed) return 1;
-      return io.refusals > 0 ? refused_exit_code : 0;
+      if (result != pass_result::completed) return exit_code::failed;
+      return io.refusals > 0 ? exit_code::refused : exit_code::ok;
     }
     io.out << color::white << color::red_background
            << " Szeretnél még konvertálni valamit? (i/n)" << color::reset << ' ';
@@ -69,7 +69,7 @@ int run_passes(console& io, const pass_hooks& hooks, const pass_options& options
     if (!konvert_uj) return input_ended(io);
     if (lower_ascii(*konvert_uj) != "i") {
       io.out.flush();
-      return result == pass_result::failed ? 1 : 0;
+      return result == pass_result::failed ? exit_code::failed : exit_code::ok;
     }
     hooks.clear_screen();
   }

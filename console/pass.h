@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/exit_code.h"
 #include "console/platform.h"
 
 namespace vornal {
@@ -32,19 +33,15 @@ struct pass_options {
   bool idezojelek = false;
 };
 
-// The exit status of a --javaslat pass whose script was written after a
-// warning that MariaDB will not take it as it is.
-inline constexpr int refused_exit_code = 3;
-
 // Runs passes until the user declines another one. Returns the program's
-// exit status: 1 when the input ends while a question waits (the again
+// exit code: `failed` when the input ends while a question waits (the again
 // question included), or when the user stops after a pass that failed
-// (" Hiba: ", or no source in the folder); 0 when the user stops otherwise.
-// With `options.javaslat` the tool answers every question after the folder
-// itself and runs one pass, with no again question: 0 when the script was
-// written, `refused_exit_code` when it was written after a warning of a
-// refusal, 1 otherwise.
-int run_passes(console& io, const pass_hooks& hooks, const pass_options& options = {});
+// (" Hiba: ", or no source in the folder); `ok` when the user stops
+// otherwise. With `options.javaslat` the tool answers every question after
+// the folder itself and runs one pass, with no again question: `ok` when the
+// script was written, `refused` when it was written after a finding that
+// foretells a refusal, `failed` otherwise.
+exit_code run_passes(console& io, const pass_hooks& hooks, const pass_options& options = {});
 
 }  // namespace vornal
 

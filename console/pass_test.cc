@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <streambuf>
 
 #include "source/reader.h"
 #include "tests/test_support.h"
@@ -98,8 +101,10 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     const char* answer;  // the first-line question's, where it is asked
   } cases[] = {
       {"loads", "id\tnev\n1\tKiss\n", 0, " A szkript elkészült: ", nullptr},
-      {"a refused value", "id\tdatum\n1\t2023.02.30\n", refused_exit_code,
+      {"a refused value", "id\tdatum\n1\t2023.02.30\n", status_of(exit_code::refused),
        " A szkript kiírva: ", nullptr},
+      {"a row over XAMPP's packet", "id\tszoveg\n1\t" + std::string(1100000, 'x') + "\n",
+       status_of(exit_code::refused), " A szkript kiírva: ", nullptr},
       {"no header line", "1\tKiss\t1979\n2\tNagy\t1980\n", 0, " A szkript elkészült: ",
        " A(z) tabla.txt első sora (1, Kiss, 1979) adatnak látszik, nem mezőneveknek.\n"
        " Adat az első sor (a mezők neve ekkor mezo1, mezo2, ...)? (i/n) i\n"},
@@ -111,6 +116,14 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     std::string text = testing::plain(run.output);
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
     EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
+    if (c.exit_code == status_of(exit_code::refused)) {
+      EXPECT_NE(run.output.find("\x1b[33m A szkript kiírva: " + (dir / "db.sql") +
+                                " (1 tábla, 1 rekord), de a figyelmeztetések miatt így nem "
+                                "tölthető be.\x1b[0m\n"),
+                std::string::npos)
+          << c.name << "\n"
+          << text;
+    }
     if (c.answer != nullptr) {
       EXPECT_NE(text.find(c.answer), std::string::npos) << text;
     }
@@ -120,6 +133,89 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
   testing::temp_dir empty;
   EXPECT_EQ(run_dialogue("db\n", empty.path(), {.javaslat = true}).exit_code, 1);
   EXPECT_FALSE(std::filesystem::exists(empty / "db.sql"));
+}
+
+// A session of two passes: the first is warned that its database will be
+// refused (XAMPP has a database test), the second is clean and closes in
+// green; the refusals of one pass are not carried into the next.
+TEST(PassDriver, TheSecondCleanPassOfASessionClosesInGreen) {
+  testing::temp_dir dir;
+  testing::write_file(dir / "adat.txt", "a\n1\n2\n");
+  testing::dialogue_run run =
+      run_dialogue("test\n0\ni\n0\nn\ni\niskola\n0\ni\n0\nn\nn\n", dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  size_t first = run.output.find("\x1b[33m A szkript kiírva: " + (dir / "test.sql"));
+  size_t second = run.output.find("\x1b[32m A szkript elkészült: " + (dir / "iskola.sql"));
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(second, std::string::npos) << run.output;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(run.output.find(" A szkript kiírva: ", second), std::string::npos) << run.output;
+}
+
+// Answers served one line at a time; before answer `at` is read, `change`
+// runs: the user edits a file while the tool waits at that question.
+class answers_with_an_edit : public std::streambuf {
+ public:
+  answers_with_an_edit(std::vector<std::string> lines, size_t at, std::function<void()> change)
+      : lines_(std::move(lines)), at_(at), change_(std::move(change)) {}
+
+ protected:
+  int_type underflow() override {
+    if (next_ == lines_.size()) return traits_type::eof();
+    if (next_ == at_) change_();
+    line_ = lines_[next_++] + "\n";
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t at_;
+  std::function<void()> change_;
+  size_t next_ = 0;
+  std::string line_;
+};
+
+// A file changed at a question after it was read: the pass stops before
+// the script takes its name, and no script is left of the old bytes.
+TEST(PassDriver, AFileChangedWhileAQuestionWaitsStopsThePass) {
+  // The database, no generated key, no automatic key, a.txt's key (1, az),
+  // b.txt's key (1, kod), no relationships, no other pass.
+  const std::vector<std::string> answers = {"db", "0", "n", "1", "az", "1", "kod", "n", "n"};
+  const struct {
+    const char* name;
+    size_t at;          // the answer before which the file changes
+    const char* file;   // the file changed
+    std::string bytes;  // what it holds then
+  } cases[] = {
+      {"a.txt at its key question", 3, "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n3\tKovács\n"},
+      {"a.txt at b.txt's key question", 5, "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n3\tKovács\n"},
+      {"the same size at the relationships", 7, "b.txt", "kod\tar\nx\t1\ny\t3\n"},
+  };
+  for (const auto& c : cases) {
+    testing::temp_dir dir;
+    testing::write_file(dir / "a.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
+    testing::write_file(dir / "b.txt", "kod\tar\nx\t1\ny\t2\n");
+    answers_with_an_edit edited(answers, c.at, [&] { testing::write_file(dir / c.file, c.bytes); });
+    std::istream in(&edited);
+    std::ostringstream out;
+    console io{in, out};
+    pass_hooks hooks{[&](const std::string&) {
+                       return folder_choice{folder_choice::chosen, dir.path()};
+                     },
+                     [] {}};
+    EXPECT_EQ(run_passes(io, hooks), exit_code::failed) << c.name;
+    std::string text = testing::plain(out.str());
+    EXPECT_NE(text.find(" Hiba: " + (dir / c.file) +
+                        ": az állomány megváltozott a feldolgozása közben; a konvertálást "
+                        "újra kell kezdeni\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << text;
+    EXPECT_EQ(text.find("A szkript"), std::string::npos) << c.name << "\n" << text;
+    EXPECT_EQ(testing::folder_entries(dir.path()), (std::vector<std::string>{"a.txt", "b.txt"}))
+        << c.name;
+  }
 }
 
 TEST(PassDriver, JavaslatGivesEveryKeylessTableItsGeneratedKeyHoweverMany) {

@@ -154,17 +154,24 @@ pass_result relation_definition(console& io, conversion_state& state) {
     if (!key) return pass_result::input_ended;
     r.key = *key;
 
-    for (const std::string& warning : relation_warnings(state.tables, r, state.relationships)) {
+    for (const finding& warning : relation_warnings(state.tables, r, state.relationships)) {
       write_warning(io, warning);
     }
     orphan_values orphans;
     std::string err;
     const converted_table& child_table = state.tables[r.child];
     const converted_table& parent_table = state.tables[r.parent];
-    if (!check_orphans(state.hely, child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
+    // A proposed relationship has no orphans: the proposal read the files
+    // for that (and a file changed since stops the pass before the script
+    // is closed).
+    bool proposed = std::any_of(proposals.begin(), proposals.end(), [&](const relation& p) {
+      return relation_id(p) == relation_id(r);
+    });
+    if (!proposed &&
+        !check_orphans(state.hely, child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
       return write_error(io, err);
     }
-    for (const std::string& warning :
+    for (const finding& warning :
          orphan_warnings(child_table, r.foreign, parent_table, r.key, orphans)) {
       write_warning(io, warning);
     }

@@ -160,7 +160,7 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
     io.out << color::green << color::bright << visible(name) << color::reset << ' ';
   }
   io.out << '\n';
-  for (const std::string& warning : own_script_warnings(state->hely, state->tablak)) {
+  for (const finding& warning : own_script_warnings(state->hely, state->tablak)) {
     write_warning(io, warning);
   }
   write_separator(io);
@@ -232,7 +232,7 @@ pass_result database_definition(console& io, const folder_chooser& choose,
       lookup_prompt(io, " Adatbázis neve: ", valid_database_name,
                     " Hibás adat...");
   if (!database) return pass_result::input_ended;
-  for (const std::string& warning : database_warnings(*database)) write_warning(io, warning);
+  for (const finding& warning : database_warnings(*database)) write_warning(io, warning);
 
   std::optional<std::string> folder = ask_source_folder(io, choose);
   if (!folder) return pass_result::input_ended;

@@ -91,22 +91,22 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   fit_row_size(&table.tipus);
 
   std::vector<misfit> misfits;
-  if (!write_table_block(state.fki, state.hely, table, &misfits, &err)) {
+  if (!write_table_block(state.fki, table, &misfits, &err)) {
     return write_error(io, err);
   }
   write_summary(io, table, upper);
-  for (const std::string& warning : quoted_name_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : name_warnings(table.name, table.mezok, state.tables)) {
+  for (const finding& warning : quoted_name_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : name_warnings(table.name, table.mezok, state.tables)) {
     write_warning(io, warning);
   }
-  for (const std::string& warning : encoding_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : overlong_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : packet_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : row_size_warnings(table)) write_warning(io, warning);
-  for (const std::string& warning : misfit_warnings(table, misfits)) {
+  for (const finding& warning : encoding_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : overlong_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : packet_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : row_size_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : misfit_warnings(table, misfits)) {
     write_warning(io, warning);
   }
-  for (const std::string& warning : zero_date_warnings(table)) write_warning(io, warning);
+  for (const finding& warning : zero_date_warnings(table)) write_warning(io, warning);
 
   pass_result keys = key_definition(io, state, &table);
   if (keys != pass_result::completed) return keys;
@@ -149,6 +149,11 @@ pass_result table_definition(console& io, conversion_state& state) {
   pass_result relations = relation_definition(io, state);
   if (relations != pass_result::completed) return relations;
   std::string err;
+  // The script holds what the readings saw: a file changed since (while a
+  // question waited) would make it hold rows of a file no longer there.
+  for (const converted_table& table : state.tables) {
+    if (!source_unchanged(table.source, &err)) return write_error(io, err);
+  }
   if (!state.fki.close(&err)) return write_error(io, err);
   write_done(io, state);
   return pass_result::completed;

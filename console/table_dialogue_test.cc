@@ -446,7 +446,7 @@ TEST(TableDefinition, AFileChangedWhileThePassWaitsEndsThePassWithoutAScript) {
       return folder_choice{folder_choice::chosen, dir.path()};
     };
     hooks.clear_screen = [] {};
-    EXPECT_EQ(run_passes(io, hooks), 1) << c.name;
+    EXPECT_EQ(run_passes(io, hooks), exit_code::failed) << c.name;
     std::string output = out.str();
     size_t error = output.find(" Hiba: ");
     ASSERT_NE(error, std::string::npos) << c.name << output;

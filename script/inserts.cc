@@ -49,10 +49,10 @@ void add_misfits(const std::vector<misfit>& part, std::vector<misfit>* whole) {
 
 }  // namespace
 
-row_part::row_part(const std::vector<column_type>& tipus, bool generated_key)
+row_part::row_part(const std::vector<column_type>& tipus, size_t key_offset)
     : tipus_(tipus),
-      generated_key_(generated_key),
-      watch_order_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)),
+      key_offset_(key_offset),
+      watch_order_(key_offset == 0 && !tipus.empty() && is_integer(tipus[0].kind)),
       watch_row_size_(largest_in_page_row(tipus) > in_page_limit),
       misfits_(tipus.size()),
       zero_dates_(tipus.size()) {}
@@ -80,31 +80,31 @@ void row_part::record(const std::vector<std::string_view>& values, size_t line) 
   }
   std::string_view end_of_line = script_file::line_end();
   // The record's values fill the fields after a generated key.
-  const column_type* types = tipus_.data() + (generated_key_ ? 1 : 0);
-  size_t count = tipus_.size() - (generated_key_ ? 1 : 0);
+  const column_type* types = tipus_.data() + key_offset_;
+  size_t count = tipus_.size() - key_offset_;
   const std::string_view* value = values.data();
   size_t room = 3 + end_of_line.size() + tipus_.size();
   for (size_t i = 0; i < count; ++i) room += render_room(value[i]);
   // The buffer only grows: it keeps its size from part to part.
   if (text_.size() < used_ + room) text_.resize(std::max(2 * text_.size(), used_ + room));
   char* out = text_.data() + used_;
-  if (!generated_key_) *out++ = '(';
+  if (key_offset_ == 0) *out++ = '(';
   for (size_t i = 0; i < count; ++i) {
-    if (i > 0 || generated_key_) *out++ = ',';
+    if (i > 0 || key_offset_ > 0) *out++ = ',';
     bool fits;
     out = write_value(types[i], value[i], out, &fits);
     if (!fits) {
-      misfit& m = misfits_[i + (generated_key_ ? 1 : 0)];
+      misfit& m = misfits_[key_offset_ + i];
       if (m.count++ == 0) m.first.assign(value[i]);
     } else if (types[i].kind == type_kind::DATE && is_zero_date(value[i])) {
-      misfit& m = zero_dates_[i + (generated_key_ ? 1 : 0)];
+      misfit& m = zero_dates_[key_offset_ + i];
       if (m.count++ == 0) m.first.assign(value[i]);
     }
   }
   *out++ = ')';
   if (watch_row_size_) {
     size_t bytes = in_page_overhead + (tipus_.size() + 7) / 8 +
-                   (generated_key_ ? in_page_bytes(tipus_[0]) : 0);
+                   (key_offset_ > 0 ? in_page_bytes(tipus_[0]) : 0);
     for (size_t i = 0; i < count; ++i) bytes += value_in_page_bytes(types[i], value[i]);
     if (bytes > in_page_limit && oversized_rows++ == 0) {
       first_oversized_line = line;
@@ -118,20 +118,20 @@ void row_part::record(const std::vector<std::string_view>& values, size_t line) 
 }
 
 insert_writer::insert_writer(script_file& fki, const std::vector<column_type>& tipus,
-                             std::string insert_line, bool generated_key)
+                             std::string insert_line, size_t key_offset)
     : fki_(fki),
       tipus_(tipus),
       insert_line_(std::move(insert_line)),
-      generated_key_(generated_key),
+      key_offset_(key_offset),
       misfits_(tipus.size()),
       zero_dates_(tipus.size()),
-      ascending_(!generated_key && !tipus.empty() && is_integer(tipus[0].kind)) {}
+      ascending_(key_offset == 0 && !tipus.empty() && is_integer(tipus[0].kind)) {}
 
 table_visitor& insert_writer::part_visitor(size_t slot) {
   // Made once per slot, and never moved: other threads may be at work on
   // the other slots' parts.
   if (parts_.size() <= slot) parts_.resize(slot + 1);
-  if (!parts_[slot]) parts_[slot] = std::make_unique<row_part>(tipus_, generated_key_);
+  if (!parts_[slot]) parts_[slot] = std::make_unique<row_part>(tipus_, key_offset_);
   return *parts_[slot];
 }
 
@@ -167,14 +167,14 @@ void insert_writer::write_part(const row_part& part) {
   for (size_t end : part.ends()) {
     char number[24];
     size_t digits = 0;
-    if (generated_key_) {
+    if (key_offset_ > 0) {
       digits = static_cast<size_t>(std::to_chars(number, number + sizeof number, ++ordinal_).ptr -
                                    number);
     }
-    size_t row_size = (generated_key_ ? 1 + digits : 0) + (end - start);
+    size_t row_size = (key_offset_ > 0 ? 1 + digits : 0) + (end - start);
     size_t bytes = row_size + 1 + end_of_line.size();
     bool new_statement = !open_statement_ || statement_bytes_ + bytes > insert_statement_limit;
-    if (!in_run || new_statement || generated_key_) {
+    if (!in_run || new_statement || key_offset_ > 0) {
       if (in_run) fki_.write(std::string_view(text + run, start - run - 1 - end_of_line.size()));
       if (open_statement_) {
         fki_.write(new_statement ? ";" : ",");
@@ -185,7 +185,7 @@ void insert_writer::write_part(const row_part& part) {
         statement_bytes_ = header;
         open_statement_ = true;
       }
-      if (generated_key_) {
+      if (key_offset_ > 0) {
         fki_.write("(");
         fki_.write(std::string_view(number, digits));
       }

@@ -44,7 +44,7 @@ struct misfit {
 // threads at once.
 class alignas(64) row_part : public table_visitor {
  public:
-  row_part(const std::vector<column_type>& tipus, bool generated_key);
+  row_part(const std::vector<column_type>& tipus, size_t key_offset);
 
   // Starts a new part: the rows rendered before are dropped.
   void header(const std::vector<std::string_view>&) override;
@@ -76,7 +76,7 @@ class alignas(64) row_part : public table_visitor {
 
  private:
   const std::vector<column_type>& tipus_;
-  bool generated_key_;
+  size_t key_offset_;  // 1 where a generated key is the first field
   bool watch_order_;
   bool watch_row_size_;
   std::vector<char> text_;
@@ -88,13 +88,13 @@ class alignas(64) row_part : public table_visitor {
 
 // Writes the rows of a table into the script, one per record, from parts
 // rendered on any thread and merged in the order of the file. With a
-// generated key the first field is the record's ordinal number and the
-// record's values fill the fields after it; values beyond the fields are
-// not written.
+// `key_offset` of 1 (a generated key) the first field is the record's
+// ordinal number and the record's values fill the fields after it; values
+// beyond the fields are not written.
 class insert_writer : public parted_visitor {
  public:
-  insert_writer(script_file& fki, const std::vector<column_type>& tipus,
-                std::string insert_line, bool generated_key);
+  insert_writer(script_file& fki, const std::vector<column_type>& tipus, std::string insert_line,
+                size_t key_offset);
 
   void header(const std::vector<std::string_view>&) override {}
   table_visitor& part_visitor(size_t slot) override;
@@ -126,7 +126,7 @@ class insert_writer : public parted_visitor {
   script_file& fki_;
   const std::vector<column_type>& tipus_;
   std::string insert_line_;
-  bool generated_key_;
+  size_t key_offset_;                             // 1 where a generated key is the first field
   std::vector<std::unique_ptr<row_part>> parts_;  // one per slot
   std::vector<misfit> misfits_;
   std::vector<misfit> zero_dates_;

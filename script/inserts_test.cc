@@ -106,6 +106,23 @@ TEST(InsertWriter, AStatementStaysBelowTheStatementLimit) {
   }
 }
 
+// A fixed figure, not the writer's own constant: XAMPP's phpMyAdmin refuses
+// a statement of a mebibyte, and the statements of a table of about 1.5 MB
+// must each stay below a million bytes whatever the constant says.
+TEST(InsertWriter, ATableOfOneAndAHalfMegabytesIsWrittenInStatementsBelowAMillionBytes) {
+  std::string script = inserts_of(std::vector<std::string>(1500, std::string(994, 'x')));
+  ASSERT_GT(script.size(), 1500000u);
+  size_t statements = 0;
+  for (size_t at = 0; at < script.size();) {
+    size_t next = script.find("INSERT INTO", at + 1);
+    if (next == std::string::npos) next = script.size();
+    EXPECT_LT(next - at, 1000000u) << "statement " << statements;
+    ++statements;
+    at = next;
+  }
+  EXPECT_GE(statements, 2u);
+}
+
 TEST(InsertWriter, AFirstFieldOfGrowingNumbersHoldsNoKeyTwice) {
   const struct {
     std::vector<std::string> values;

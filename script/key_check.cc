@@ -75,13 +75,12 @@ struct run_reader {
 std::string_view field_value(const converted_table& table, size_t field,
                              const std::vector<std::string_view>& values, size_t ordinal,
                              std::string* number) {
-  if (table.generated_key) {
-    if (field == 0) {
-      *number = std::to_string(ordinal);
-      return *number;
-    }
-    --field;
+  size_t offset = table.source.key_offset;
+  if (field < offset) {
+    *number = std::to_string(ordinal);
+    return *number;
   }
+  field -= offset;
   return field < values.size() ? values[field] : std::string_view();
 }
 
@@ -102,11 +101,10 @@ class record_reader : public table_visitor {
   size_t ordinal_ = 0;
 };
 
-bool read_records(const std::string& hely, const converted_table& table,
-                  const record_reader::callback& visit, std::string* err) {
+bool read_records(const converted_table& table, const record_reader::callback& visit,
+                  std::string* err) {
   record_reader reader(visit);
-  return visit_source_table(hely + table.file, table.encoding, reader, err, &table.fingerprint,
-                            table.unquoted, table.first_line_data);
+  return read_source(table.source, reader, err);
 }
 
 // Appends one field's part to a key of several fields: preceded by its
@@ -135,14 +133,13 @@ std::optional<std::string> record_key(comparison& compare, const converted_table
 
 // Adds the comparison key of field `field` of every record of the table,
 // with the record's line, to `*sorter`; NULL values are left out.
-bool sort_field_keys(const std::string& hely, const converted_table& table, size_t field,
-                     comparison& compare, key_sorter* sorter, std::string* err,
-                     orphan_values* range = nullptr) {
+bool sort_field_keys(const converted_table& table, size_t field, comparison& compare,
+                     key_sorter* sorter, std::string* err, orphan_values* range = nullptr) {
   const column_type& type = table.tipus[field];
   bool whole = is_integer(type.kind);
   bool first = true;
   return read_records(
-      hely, table,
+      table,
       [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
         std::string number;
         std::string_view value = field_value(table, field, values, ordinal, &number);
@@ -305,12 +302,12 @@ bool find_hash_repeats(key_sorter& sorter, hash_repeats* found, std::string* err
 
 // The second look at two records whose keys hash alike: `*same` when they
 // hold the same key, and `*value` the key's values in the first one.
-bool same_key_at(const std::string& hely, const converted_table& table,
-                 const std::vector<size_t>& positions, const hash_repeats& repeat, bool* same,
-                 std::vector<std::string>* value, std::string* err) {
+bool same_key_at(const converted_table& table, const std::vector<size_t>& positions,
+                 const hash_repeats& repeat, bool* same, std::vector<std::string>* value,
+                 std::string* err) {
   comparison compare;
   std::optional<std::string> keys[2];
-  if (!read_records(hely, table,
+  if (!read_records(table,
                     [&](size_t line, const std::vector<std::string_view>& values,
                         size_t ordinal) {
                       bool first = line == repeat.first_line;
@@ -333,12 +330,13 @@ bool same_key_at(const std::string& hely, const converted_table& table,
 
 }  // namespace
 
-bool check_duplicate_keys(const std::string& hely, const converted_table& table,
+bool check_duplicate_keys(const std::string&, const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget) {
   *found = duplicate_keys();
   bool first_field = fields.size() == 1 && !table.mezok.empty() && fields[0] == table.mezok[0];
-  if (fields.empty() || (first_field && (table.generated_key || table.first_field_ascending))) {
+  if (fields.empty() ||
+      (first_field && (table.source.key_offset > 0 || table.first_field_ascending))) {
     return true;  // unique by construction, or by order
   }
   std::vector<size_t> positions;
@@ -349,7 +347,7 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   }
   comparison compare;
   key_sorter sorter(budget);
-  if (!read_records(hely, table,
+  if (!read_records(table,
                     [&](size_t line, const std::vector<std::string_view>& values,
                         size_t ordinal) {
                       std::optional<std::string> key =
@@ -364,7 +362,7 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   if (repeat.repeats == 0) return true;
   std::vector<std::string> value;
   bool same = false;
-  if (!same_key_at(hely, table, positions, repeat, &same, &value, err)) return false;
+  if (!same_key_at(table, positions, repeat, &same, &value, err)) return false;
   if (!same) return true;
   found->repeats = repeat.repeats;
   found->value = value;
@@ -373,7 +371,7 @@ bool check_duplicate_keys(const std::string& hely, const converted_table& table,
   return true;
 }
 
-bool count_keys(const std::string& hely, const converted_table& table,
+bool count_keys(const std::string&, const converted_table& table,
                 const std::vector<std::vector<size_t>>& sets, std::vector<key_counts>* counts,
                 std::string* err, size_t budget) {
   counts->assign(sets.size(), key_counts());
@@ -387,7 +385,7 @@ bool count_keys(const std::string& hely, const converted_table& table,
   std::vector<std::optional<std::string>> field_keys(table.mezok.size());
   std::vector<bool> made(table.mezok.size());
   if (!read_records(
-          hely, table,
+          table,
           [&](size_t line, const std::vector<std::string_view>& values, size_t ordinal) {
             std::fill(made.begin(), made.end(), false);
             for (size_t s = 0; s < sets.size(); ++s) {
@@ -433,7 +431,7 @@ bool count_keys(const std::string& hely, const converted_table& table,
   return true;
 }
 
-bool check_orphans(const std::string& hely, const converted_table& child, size_t foreign,
+bool check_orphans(const std::string&, const converted_table& child, size_t foreign,
                    const converted_table& parent, size_t key, orphan_values* found,
                    std::string* err, size_t budget) {
   *found = orphan_values();
@@ -443,8 +441,8 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   if (!comparable) return true;
   comparison compare;
   key_sorter parents(budget / 2), children(budget / 2);
-  if (!sort_field_keys(hely, parent, key, compare, &parents, err) ||
-      !sort_field_keys(hely, child, foreign, compare, &children, err, found)) {
+  if (!sort_field_keys(parent, key, compare, &parents, err) ||
+      !sort_field_keys(child, foreign, compare, &children, err, found)) {
     return false;
   }
   // Both in hash order: the parents' hashes are gathered a block at a time
@@ -481,7 +479,7 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
   }
   if (found->count == 0) return true;
   found->line = first;
-  return read_records(hely, child,
+  return read_records(child,
                       [&](size_t line, const std::vector<std::string_view>& values,
                           size_t ordinal) {
                         if (line == first) {
@@ -493,32 +491,34 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
                       err);
 }
 
-std::vector<std::string> duplicate_warnings(const converted_table& table,
-                                            const std::vector<std::string>& fields,
-                                            const duplicate_keys& found) {
+std::vector<finding> duplicate_warnings(const converted_table& table,
+                                        const std::vector<std::string>& fields,
+                                        const duplicate_keys& found) {
   if (found.repeats == 0) return {};
   std::string names, value;
   for (size_t i = 0; i < fields.size(); ++i) {
     names += (i ? "," : "") + quote_identifier(fields[i]);
     value += (i ? ", " : "") + found.value[i];
   }
-  return {"a(z) " + quote_identifier(table.name) + " tábla kulcsa (" + names +
-          ") ismétlődik: a(z) „" + value + "” kulcs a(z) " + std::to_string(found.first_line) +
-          ". és a(z) " + std::to_string(found.second_line) + ". sorban is szerepel; összesen " +
-          std::to_string(found.repeats) +
-          " rekord ismétel egy korábbi kulcsot, a MariaDB nem fogadja el a kulcsot."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla kulcsa (" + names +
+               ") ismétlődik: a(z) „" + value + "” kulcs a(z) " + std::to_string(found.first_line) +
+               ". és a(z) " + std::to_string(found.second_line) +
+               ". sorban is szerepel; összesen " + std::to_string(found.repeats) +
+               " rekord ismétel egy korábbi kulcsot, a MariaDB nem fogadja el a kulcsot.",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
-                                         const converted_table& parent, size_t key,
-                                         const orphan_values& found) {
+std::vector<finding> orphan_warnings(const converted_table& child, size_t foreign,
+                                     const converted_table& parent, size_t key,
+                                     const orphan_values& found) {
   if (found.count == 0) return {};
-  return {"a(z) " + quote_identifier(child.name) + "." + quote_identifier(child.mezok[foreign]) +
-          " → " + quote_identifier(parent.name) + "." + quote_identifier(parent.mezok[key]) +
-          " kapcsolatban a(z) „" + found.value + "” érték (" + std::to_string(found.line) +
-          ". sor) nincs meg a(z) " + quote_identifier(parent.name) +
-          " táblában; összesen " + std::to_string(found.count) +
-          " ilyen rekord van, a MariaDB nem fogadja el a kapcsolatot."};
+  return {{"a(z) " + quote_identifier(child.name) + "." + quote_identifier(child.mezok[foreign]) +
+               " → " + quote_identifier(parent.name) + "." + quote_identifier(parent.mezok[key]) +
+               " kapcsolatban a(z) „" + found.value + "” érték (" + std::to_string(found.line) +
+               ". sor) nincs meg a(z) " + quote_identifier(parent.name) + " táblában; összesen " +
+               std::to_string(found.count) +
+               " ilyen rekord van, a MariaDB nem fogadja el a kapcsolatot.",
+           refused_by::mariadb}};
 }
 
 }  // namespace vornal

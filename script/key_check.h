@@ -64,6 +64,9 @@ struct duplicate_keys {
   size_t first_line = 0, second_line = 0;
 };
 
+// The folder `hely` of these checks is not read: each table is read again
+// through its own source (converted_table::source), which names its file.
+
 // Reads the table's source file again and checks its key `fields`: two
 // records with the same key, as MariaDB compares them (see comparison),
 // are a duplicate; records with a NULL key field are left out (they are
@@ -113,12 +116,12 @@ bool check_orphans(const std::string& hely, const converted_table& child, size_t
 
 // The warnings of a primary key's duplicates and of a relationship's
 // orphans, if there are any.
-std::vector<std::string> duplicate_warnings(const converted_table& table,
-                                            const std::vector<std::string>& fields,
-                                            const duplicate_keys& found);
-std::vector<std::string> orphan_warnings(const converted_table& child, size_t foreign,
-                                         const converted_table& parent, size_t key,
-                                         const orphan_values& found);
+std::vector<finding> duplicate_warnings(const converted_table& table,
+                                        const std::vector<std::string>& fields,
+                                        const duplicate_keys& found);
+std::vector<finding> orphan_warnings(const converted_table& child, size_t foreign,
+                                     const converted_table& parent, size_t key,
+                                     const orphan_values& found);
 
 }  // namespace vornal
 

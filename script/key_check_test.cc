@@ -217,16 +217,16 @@ TEST(KeyCheckWarnings, NameTheValueTheLinesAndTheCount) {
   converted_table table;
   table.name = "t";
   table.mezok = {"a", "b"};
-  EXPECT_EQ(duplicate_warnings(table, {"a", "b"}, duplicate_keys{3, {"1", "x"}, 2, 5}),
+  EXPECT_EQ(texts(duplicate_warnings(table, {"a", "b"}, duplicate_keys{3, {"1", "x"}, 2, 5})),
             std::vector<std::string>{
                 "a(z) `t` tábla kulcsa (`a`,`b`) ismétlődik: a(z) „1, x” kulcs a(z) 2. és a(z) "
                 "5. sorban is szerepel; összesen 3 rekord ismétel egy korábbi kulcsot, a MariaDB "
                 "nem fogadja el a kulcsot."});
-  EXPECT_EQ(duplicate_warnings(table, {"a"}, duplicate_keys{}), std::vector<std::string>{});
+  EXPECT_EQ(texts(duplicate_warnings(table, {"a"}, duplicate_keys{})), std::vector<std::string>{});
   converted_table parent;
   parent.name = "p";
   parent.mezok = {"k"};
-  EXPECT_EQ(orphan_warnings(table, 1, parent, 0, orphan_values{2, "x", 7}),
+  EXPECT_EQ(texts(orphan_warnings(table, 1, parent, 0, orphan_values{2, "x", 7})),
             std::vector<std::string>{
                 "a(z) `t`.`b` → `p`.`k` kapcsolatban a(z) „x” érték (7. sor) nincs meg a(z) "
                 "`p` táblában; összesen 2 ilyen rekord van, a MariaDB nem fogadja el a "

@@ -26,8 +26,8 @@ std::vector<std::string> key_statements(const converted_table& table,
 // NULL values in a key field (a key field is NOT NULL), a TEXT kind in a
 // key, a key longer than InnoDB's 3072 bytes, and a field named twice. A 0
 // under AUTO_INCREMENT stays 0: the script sets NO_AUTO_VALUE_ON_ZERO.
-std::vector<std::string> key_warnings(const converted_table& table,
-                                      const std::vector<std::string>& fields);
+std::vector<finding> key_warnings(const converted_table& table,
+                                  const std::vector<std::string>& fields);
 
 // The most bytes of an InnoDB key.
 inline constexpr size_t longest_key = 3072;

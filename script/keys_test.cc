@@ -71,7 +71,7 @@ TEST(KeyWarnings, WhatInnoDBCannotIndex) {
        {"a(z) `hosszu` mező MEDIUMTEXT típusú, a MariaDB nem fogadja el kulcsmezőnek."}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(key_warnings(table, c.key), c.warnings) << c.name;
+    EXPECT_EQ(texts(key_warnings(table, c.key)), c.warnings) << c.name;
   }
 }
 
@@ -94,7 +94,7 @@ TEST(KeyWarnings, NullsAndRepeatedFields) {
       {"no key", {}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(key_warnings(table, c.key), c.warnings) << c.name;
+    EXPECT_EQ(texts(key_warnings(table, c.key)), c.warnings) << c.name;
   }
 }
 

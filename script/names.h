@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "script/finding.h"
 #include "script/table.h"
 
 namespace vornal {
@@ -18,9 +19,8 @@ namespace vornal {
 // field name repeated in the table, or repeated when letter case is ignored
 // (each warned once; names that differ in accents are others), and more
 // fields than InnoDB takes.
-std::vector<std::string> name_warnings(const std::string& table,
-                                       const std::vector<std::string>& mezok,
-                                       const std::vector<converted_table>& earlier);
+std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
+                                   const std::vector<converted_table>& earlier);
 
 // The most columns an InnoDB table takes.
 inline constexpr size_t most_columns = 1017;

@@ -62,16 +62,16 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
       {"accents and other scripts pass", "tanuló", {"név", "Ωμέγα", "名前"}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(name_warnings(c.table, c.mezok, {earlier, accented}), c.warnings) << c.name;
+    EXPECT_EQ(texts(name_warnings(c.table, c.mezok, {earlier, accented})), c.warnings) << c.name;
   }
 }
 
 TEST(NameWarnings, InnoDBTakesAtMost1017Columns) {
   std::vector<std::string> mezok;
   for (int i = 0; i < 1017; ++i) mezok.push_back("m" + std::to_string(i));
-  EXPECT_EQ(name_warnings("t", mezok, {}), std::vector<std::string>{});
+  EXPECT_EQ(texts(name_warnings("t", mezok, {})), std::vector<std::string>{});
   mezok.push_back("m1017");
-  EXPECT_EQ(name_warnings("t", mezok, {}),
+  EXPECT_EQ(texts(name_warnings("t", mezok, {})),
             std::vector<std::string>{"a(z) `t` táblának 1018 mezője van, az InnoDB legfeljebb "
                                      "1017 mezőt fogad el, a MariaDB nem fogadja el."});
 }

@@ -305,12 +305,12 @@ constexpr size_t most_references = 64;
 // a kind that makes a key, never empty, the first of its name.
 bool referable(const converted_table& table, size_t key) {
   return keyable_kind(table.tipus[key].kind) && table.null_values[key] == 0 &&
-         first_of_its_name(table, key) && !(key == 0 && table.generated_key);
+         first_of_its_name(table, key) && key >= table.source.key_offset;
 }
 
 // Whether the field `field` of `table` may refer to another table's field.
 bool may_refer(const converted_table& table, size_t field) {
-  return !(field == 0 && table.generated_key) && keyable_kind(table.tipus[field].kind) &&
+  return field >= table.source.key_offset && keyable_kind(table.tipus[field].kind) &&
          first_of_its_name(table, field) && table.null_values[field] < table.records;
 }
 
@@ -359,13 +359,13 @@ std::vector<reference> references_to(const converted_table& table,
                                      const std::vector<converted_table>& folder,
                                      const std::vector<std::string>& tables, bool* cut) {
   std::vector<reference> found;
-  if (table.first_line_data) return found;
+  if (table.source.reading.first_line_data) return found;
   for (bool by_values : {false, true}) {
     for (size_t key = 0; key < table.mezok.size() && key < most_fields; ++key) {
       if (!referable(table, key)) continue;
       for (size_t o = 0; o < folder.size(); ++o) {
         const converted_table& other = folder[o];
-        if (other.file == table.file || other.first_line_data) continue;
+        if (other.file == table.file || other.source.reading.first_line_data) continue;
         for (size_t f = 0; f < other.mezok.size() && f < most_fields; ++f) {
           std::string name = plain_name(other.mezok[f]);
           bool named = names_a_field_of(name, table, key);
@@ -588,7 +588,7 @@ std::vector<candidate> relation_options(const std::vector<converted_table>& tabl
     // numbers say nothing about the file's values.
     if (parent.primary_key.size() != 1) continue;
     relation r{c, f, p, field_position(parent, parent.primary_key[0])};
-    if (r.key >= parent.mezok.size() || (parent.generated_key && r.key == 0)) continue;
+    if (r.key >= parent.mezok.size() || r.key < parent.source.key_offset) continue;
     if (p == c && r.key == f) continue;
     if (!relation_warnings(tables, r, {}).empty()) continue;
     bool needs_values = false;
@@ -741,7 +741,7 @@ bool propose_key(const std::string& hely, const converted_table& table,
   bool cut = false;
   if (undecided != nullptr) *undecided = false;
   if (table.mezok.empty() || table.records == 0) return true;
-  if (table.generated_key) {
+  if (table.source.key_offset > 0) {
     fields->push_back(table.mezok[0]);
     return true;
   }
@@ -787,7 +787,7 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
   for (size_t c = 0; c < tables.size(); ++c) {
     const converted_table& child = tables[c];
     for (size_t f = 0; f < child.mezok.size(); ++f) {
-      if ((f == 0 && child.generated_key) || !keyable_kind(child.tipus[f].kind) ||
+      if (f < child.source.key_offset || !keyable_kind(child.tipus[f].kind) ||
           !first_of_its_name(child, f) || child.null_values[f] >= child.records) {
         continue;
       }

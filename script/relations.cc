@@ -47,10 +47,9 @@ std::string relation_id(const relation& r) {
          std::to_string(r.parent) + "." + std::to_string(r.key);
 }
 
-std::vector<std::string> relation_warnings(const std::vector<converted_table>& tables,
-                                           const relation& r,
-                                           const std::set<std::string>& earlier) {
-  std::vector<std::string> warnings;
+std::vector<finding> relation_warnings(const std::vector<converted_table>& tables,
+                                       const relation& r, const std::set<std::string>& earlier) {
+  std::vector<finding> warnings;
   const std::string refused = ", a MariaDB nem fogadja el a kapcsolatot.";
   const converted_table& child = tables[r.child];
   const converted_table& parent = tables[r.parent];
@@ -58,28 +57,33 @@ std::vector<std::string> relation_warnings(const std::vector<converted_table>& t
   bool leads_an_index = (!parent.primary_key.empty() && parent.primary_key[0] == key_name) ||
                         parent.indexed_fields.count(key_name) != 0;
   if (!leads_an_index) {
-    warnings.push_back("a(z) " + quote_identifier(key_name) + " mező nem a(z) " +
-                       quote_identifier(parent.name) +
-                       " tábla elsődleges kulcsának első mezője, a MariaDB nem fogadja "
-                       "el a kapcsolatot.");
+    warnings.push_back({"a(z) " + quote_identifier(key_name) + " mező nem a(z) " +
+                            quote_identifier(parent.name) +
+                            " tábla elsődleges kulcsának első mezője, a MariaDB nem fogadja "
+                            "el a kapcsolatot.",
+                        refused_by::mariadb});
   }
   const column_type& a = child.tipus[r.foreign];
   const column_type& b = parent.tipus[r.key];
   if (!same_storage(a, b)) {
-    warnings.push_back("a két mező típusa különbözik (" + type_text(a) + ", " +
-                       type_text(b) + "), a MariaDB nem fogadja el a kapcsolatot.");
+    warnings.push_back({"a két mező típusa különbözik (" + type_text(a) + ", " + type_text(b) +
+                            "), a MariaDB nem fogadja el a kapcsolatot.",
+                        refused_by::mariadb});
   }
   if (is_text(a.kind) && a.kind != type_kind::VARCHAR) {
-    warnings.push_back("a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
-                       type_text(a) + " típusú, nem lehet idegen kulcs" + refused);
+    warnings.push_back({"a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
+                            type_text(a) + " típusú, nem lehet idegen kulcs" + refused,
+                        refused_by::mariadb});
   } else if (key_bytes(a) > longest_key) {
-    warnings.push_back("a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
-                       type_text(a) +
-                       " típusú, túl hosszú az indexéhez (legfeljebb 768 karakter)" + refused);
+    warnings.push_back({"a(z) " + quote_identifier(child.mezok[r.foreign]) + " mező " +
+                            type_text(a) +
+                            " típusú, túl hosszú az indexéhez (legfeljebb 768 karakter)" + refused,
+                        refused_by::mariadb});
   }
   if (earlier.count(relation_id(r)) != 0) {
     warnings.push_back(
-        "ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap.");
+        {"ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap.",
+         refused_by::none});
   }
   return warnings;
 }

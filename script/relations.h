@@ -35,9 +35,8 @@ std::string unique_name(const std::string& base, std::set<std::string>* used);
 // fields of kinds MariaDB does not link, a foreign key field
 // that cannot be indexed (a TEXT kind, or a VARCHAR over 768 characters),
 // and a relationship entered again.
-std::vector<std::string> relation_warnings(const std::vector<converted_table>& tables,
-                                           const relation& r,
-                                           const std::set<std::string>& earlier);
+std::vector<finding> relation_warnings(const std::vector<converted_table>& tables,
+                                       const relation& r, const std::set<std::string>& earlier);
 
 // The form in which a relationship is remembered among the earlier ones.
 std::string relation_id(const relation& r);

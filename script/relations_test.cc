@@ -74,7 +74,7 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
   };
   std::set<std::string> earlier;
   for (const auto& c : cases) {
-    EXPECT_EQ(relation_warnings(tables, c.r, earlier), c.warnings) << c.name;
+    EXPECT_EQ(texts(relation_warnings(tables, c.r, earlier)), c.warnings) << c.name;
     earlier.insert(relation_id(c.r));
   }
 }
@@ -85,9 +85,9 @@ TEST(RelationWarnings, AKeyAnEarlierRelationshipAddedIsAnIndex) {
                   table_of("b", {"k", "ax"}, {int_type(1), int_type(1)}, {"k"}),
                   table_of("c", {"bx"}, {int_type(1)}, {})};
   const relation to_b_ax = {2, 0, 1, 1};
-  EXPECT_EQ(relation_warnings(state.tables, to_b_ax, {}).size(), 1u);
+  EXPECT_EQ(texts(relation_warnings(state.tables, to_b_ax, {})).size(), 1u);
   relation_statements(state, {1, 1, 0, 0});  // b.ax -> a.x adds a key on b.ax
-  EXPECT_EQ(relation_warnings(state.tables, to_b_ax, {}), std::vector<std::string>{});
+  EXPECT_EQ(texts(relation_warnings(state.tables, to_b_ax, {})), std::vector<std::string>{});
 }
 
 TEST(RelationStatements, ConstraintAndIndexNamedAfterTheForeignKey) {

@@ -1517,14 +1517,11 @@ std::string differential_case(const diff_case& c, const std::string& database,
   process_result run = testing::run_vornal(database + "\n" + dir.path() + "\n" + c.answers);
   std::string report;
   if (run.exit_code != 0) report = "the tool ended with " + std::to_string(run.exit_code) + "\n";
-  std::vector<std::string> warnings = warning_lines(run.output), refusals;
-  for (const std::string& warning : warnings) {
-    if (warning.find("nem fogadja el") != std::string::npos) refusals.push_back(warning);
-  }
+  std::vector<std::string> warnings = warning_lines(run.output);
   // Until the script sets NO_AUTO_VALUE_ON_ZERO, the server renumbers a
   // lone key value 0 where the tool warns of a refusal: such folders are
   // left out.
-  for (const std::string& warning : refusals) {
+  for (const std::string& warning : warnings) {
     if (warning.find("értéke 0, a MariaDB nem fogadja el az AUTO_INCREMENT") !=
         std::string::npos) {
       return "-";
@@ -1535,16 +1532,19 @@ std::string differential_case(const diff_case& c, const std::string& database,
   process_result import = mariadb(script, {"--show-warnings"});
   bool refused = import.exit_code != 0;
   *refused_import = refused;
+  // The tool's own judgement: its closing line, yellow after a finding that
+  // foretells a refusal.
+  bool tool_refused = testing::plain(run.output).find(" A szkript kiírva: ") != std::string::npos;
   // Two relationships from one field give it two indexes; the server takes
   // them with a note.
   std::string printed = std::regex_replace(
       import.output, std::regex("Note \\(Code 1831\\): Duplicate index [^\n]*\n"), "");
   if (run.exit_code != 0) {
     // Reported below, with the files.
-  } else if (refused != !refusals.empty()) {
+  } else if (refused != tool_refused) {
     report += refused ? "the server refused, the tool did not warn:\n" + import.output
                       : "the tool warned, the server took it:\n";
-    for (const std::string& warning : refusals) report += warning + "\n";
+    for (const std::string& warning : warnings) report += warning + "\n";
   } else if (warnings.empty() && printed != "") {
     // A warning that is no refusal (a relationship given twice) may come
     // with a note; with none, the import prints nothing.
@@ -1877,6 +1877,11 @@ TEST_F(RoundTrip, XamppRefusesExactlyWhatIsWarned) {
       ASSERT_EQ(warnings.size(), 1u) << testing::plain(run.output);
       EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
     }
+    // Each warning here foretells a refusal on XAMPP (by its phpMyAdmin,
+    // where its client still takes the statement): the closing line says so.
+    EXPECT_EQ(testing::plain(run.output).find(" A szkript kiírva: ") != std::string::npos,
+              !c.warning.empty())
+        << testing::plain(run.output);
     mariadb_at(xampp_socket_path(), "DROP DATABASE IF EXISTS `" + database + "`;");
     process_result import = mariadb_at(xampp_socket_path(),
                                        testing::read_file(dir / (database + ".sql")),

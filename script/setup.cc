@@ -78,34 +78,37 @@ bool is_own_script(const std::string& path) {
   return false;
 }
 
-std::vector<std::string> own_script_warnings(const std::string& hely,
-                                             const std::vector<std::string>& tablak) {
-  std::vector<std::string> warnings;
+std::vector<finding> own_script_warnings(const std::string& hely,
+                                         const std::vector<std::string>& tablak) {
+  std::vector<finding> warnings;
   for (const std::string& name : tablak) {
     if (!is_own_script(hely + name)) continue;
-    warnings.push_back("a(z) " + name +
-                       " a program egy korábbi szkriptje, nem tábla: ha nem akarja táblaként "
-                       "konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye "
-                       "másik mappába.");
+    warnings.push_back({"a(z) " + name +
+                            " a program egy korábbi szkriptje, nem tábla: ha nem akarja táblaként "
+                            "konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye "
+                            "másik mappába.",
+                        refused_by::none});
   }
   return warnings;
 }
 
-std::vector<std::string> database_warnings(const std::string& database) {
+std::vector<finding> database_warnings(const std::string& database) {
   std::string lower = lower_ascii(database);
   for (const char* own : {"information_schema", "mysql", "performance_schema", "sys"}) {
     if (lower == own) {
-      return {"a(z) " + quote_identifier(database) +
-              " a szerver saját adatbázisának neve, a MariaDB nem fogadja el a szkriptet; "
-              "adjon más nevet az adatbázisnak."};
+      return {{"a(z) " + quote_identifier(database) +
+                   " a szerver saját adatbázisának neve, a MariaDB nem fogadja el a szkriptet; "
+                   "adjon más nevet az adatbázisnak.",
+               refused_by::mariadb}};
     }
   }
   // XAMPP's installation creates a database `test`; CREATE DATABASE stops
   // at ERROR 1007 there.
   if (lower == "test") {
-    return {"a(z) " + quote_identifier(database) +
-            " nevű adatbázist az XAMPP már a telepítéskor létrehozza, ezért ott a MariaDB nem "
-            "fogadja el a szkriptet; adjon más nevet az adatbázisnak."};
+    return {{"a(z) " + quote_identifier(database) +
+                 " nevű adatbázist az XAMPP már a telepítéskor létrehozza, ezért ott a MariaDB nem "
+                 "fogadja el a szkriptet; adjon más nevet az adatbázisnak.",
+             refused_by::xampp}};
   }
   return {};
 }

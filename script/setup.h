@@ -72,14 +72,14 @@ bool list_sources(const std::string& folder,
 bool is_own_script(const std::string& path);
 
 // One warning per source in `hely` that is a script of this tool.
-std::vector<std::string> own_script_warnings(const std::string& hely,
-                                             const std::vector<std::string>& tablak);
+std::vector<finding> own_script_warnings(const std::string& hely,
+                                         const std::vector<std::string>& tablak);
 
 // The warning of a database name the server already holds, if it is one
 // (letter case aside, as Windows compares them): one of the server's own
 // schemas (information_schema, mysql, performance_schema, sys), or `test`,
 // which XAMPP's installation creates.
-std::vector<std::string> database_warnings(const std::string& database);
+std::vector<finding> database_warnings(const std::string& database);
 
 // Whether `entry` is the source file named by a table-name answer: the
 // answer followed by ".txt" in any letter case.

@@ -124,7 +124,7 @@ TEST(DatabaseWarnings, NamesTheServerAlreadyHolds) {
   for (const auto& c : cases) {
     std::vector<std::string> expected;
     if (!c.warning.empty()) expected.push_back("a(z) `" + c.name + c.warning);
-    EXPECT_EQ(database_warnings(c.name), expected) << c.name;
+    EXPECT_EQ(texts(database_warnings(c.name)), expected) << c.name;
   }
 }
 
@@ -170,7 +170,7 @@ TEST(OwnScript, AnEarlierScriptIsToldByItsFirstLinesAndWarned) {
   for (const char* name : {"adat.txt", "utasitas.txt", "rovid.txt", "ures.txt", "nincs.txt"}) {
     EXPECT_FALSE(is_own_script(dir / name)) << name;
   }
-  EXPECT_EQ(own_script_warnings(dir.path() + "/", {"adat.txt", "rovid.txt", "x.txt.sql"}),
+  EXPECT_EQ(texts(own_script_warnings(dir.path() + "/", {"adat.txt", "rovid.txt", "x.txt.sql"})),
             std::vector<std::string>{
                 "a(z) x.txt.sql a program egy korábbi szkriptje, nem tábla: ha nem akarja "
                 "táblaként konvertálni, nevezze át (a nevében ne legyen „.txt”), vagy tegye "

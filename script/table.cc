@@ -100,26 +100,43 @@ std::string table_name_of(const std::string& file_name) {
   return file_name.substr(0, file_name.find('.'));
 }
 
+bool read_source(const table_source& source, parted_visitor& visitor, std::string* err) {
+  return visit_table_parts(source.path, source.encoding, visitor, source.reading, err,
+                           &source.fingerprint);
+}
+
+bool read_source(const table_source& source, table_visitor& visitor, std::string* err) {
+  return visit_source_table(source.path, source.encoding, visitor, err, &source.fingerprint,
+                            source.reading.unquote, source.reading.first_line_data);
+}
+
+bool source_unchanged(const table_source& source, std::string* err) {
+  file_fingerprint now;
+  if (!fingerprint_file(source.path, &now, err)) return false;
+  if (now == source.fingerprint) return true;
+  *err = changed_file_message(source.path);
+  return false;
+}
+
 bool analyse_table(const std::string& hely, const std::string& file,
                    converted_table* table, std::string* err, bool unquote,
                    bool first_line_data) {
   table_analysis analysis;
-  std::string encoding;
+  table_source source;
+  source.path = hely + file;
+  source.reading = default_reading();
+  source.reading.unquote = unquote;
+  source.reading.first_line_data = first_line_data;
   encoding_override overridden;
-  reading_options reading = default_reading();
-  reading.unquote = unquote;
-  reading.first_line_data = first_line_data;
-  if (!read_detected_table(hely + file, &encoding, analysis, reading, err, &overridden,
-                           &table->fingerprint)) {
+  if (!read_detected_table(source.path, &source.encoding, analysis, source.reading, err,
+                           &overridden, &source.fingerprint)) {
     return false;
   }
-  table->unquoted = unquote;
-  table->first_line_data = first_line_data;
+  table->source = std::move(source);
   table->separator = analysis.separator;
   table->overridden = overridden;
   table->file = file;
   table->name = table_name_of(file);
-  table->encoding = encoding;
   table->mezok = std::move(analysis.mezok());
   table->tipus = analysis.whole.inference.result();
   table->records = analysis.whole.inference.records();
@@ -137,14 +154,14 @@ bool analyse_table(const std::string& hely, const std::string& file,
 }
 
 bool header_looks_like_record(const converted_table& table) {
-  return !table.first_line_data && table.records > 0 &&
+  return !table.source.reading.first_line_data && table.records > 0 &&
          looks_like_record(table.mezok, table.tipus);
 }
 
 void add_generated_key(converted_table* table, const std::string& nev) {
   size_t digits = std::to_string(table->records + 1).size();
   column_type key = digits < 10 ? int_type(digits) : bigint_type(digits);
-  table->generated_key = true;
+  table->source.key_offset = 1;
   table->mezok.insert(table->mezok.begin(), nev);
   table->tipus.insert(table->tipus.begin(), key);
   table->null_values.insert(table->null_values.begin(), 0);
@@ -186,9 +203,8 @@ void fit_row_size(std::vector<column_type>* tipus) {
   }
 }
 
-bool write_table_block(script_file& fki, const std::string& hely,
-                       converted_table& table,
-                       std::vector<misfit>* misfits, std::string* err) {
+bool write_table_block(script_file& fki, converted_table& table, std::vector<misfit>* misfits,
+                       std::string* err) {
   fki.write_line("CREATE TABLE " + quote_identifier(table.name) + " (");
   for (size_t i = 0; i < table.mezok.size(); ++i) {
     std::string line = quote_identifier(table.mezok[i]) + " " + type_text(table.tipus[i]);
@@ -200,15 +216,9 @@ bool write_table_block(script_file& fki, const std::string& hely,
   }
   fki.write_line(") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;");
   insert_writer rows(fki, table.tipus, insert_line(table.name, table.mezok),
-                     table.generated_key);
+                     table.source.key_offset);
   if (table.records > 0) {
-    reading_options reading = default_reading();
-    reading.unquote = table.unquoted;
-    reading.first_line_data = table.first_line_data;
-    if (!visit_table_parts(hely + table.file, table.encoding, rows, reading, err,
-                           &table.fingerprint)) {
-      return false;
-    }
+    if (!read_source(table.source, rows, err)) return false;
     rows.finish();
   }
   *misfits = rows.misfits();
@@ -230,21 +240,21 @@ std::string field_list(const std::vector<std::string>& mezok) {
   return list;
 }
 
-std::vector<std::string> encoding_warnings(const converted_table& table) {
+std::vector<finding> encoding_warnings(const converted_table& table) {
   const encoding_override& put_aside = table.overridden;
   if (put_aside.detected.empty()) return {};
   std::string start = "a(z) " + table.file + " kódolását a felismerő " + put_aside.detected +
                       " kódolásúnak vélte, de ";
   if (put_aside.unknown) {
-    return {start + "ezt a kódolást nem ismerem; a szöveg " + table.encoding +
-            " kódolásban értelmes, ezért abban olvastam be."};
+    return {{start + "ezt a kódolást nem ismerem; a szöveg " + table.source.encoding +
+             " kódolásban értelmes, ezért abban olvastam be."}};
   }
   std::string letters;
   for (const auto& [detected, taken] : put_aside.letters) {
     letters += (letters.empty() ? "" : ", ") + detected + " helyett " + taken;
   }
-  return {start + "a szöveg " + table.encoding + " kódolásban értelmes (" + letters +
-          "), ezért abban olvastam be."};
+  return {{start + "a szöveg " + table.source.encoding + " kódolásban értelmes (" + letters +
+           "), ezért abban olvastam be."}};
 }
 
 bool fits_packet(size_t bytes, size_t limit) {
@@ -255,92 +265,100 @@ bool fits_packet(size_t bytes, size_t limit) {
   return sent + 2 <= limit;
 }
 
-std::vector<std::string> packet_warnings(const converted_table& table) {
+std::vector<finding> packet_warnings(const converted_table& table) {
   if (table.longest_statement == 0 || fits_packet(table.longest_statement, xampp_packet_limit)) {
     return {};
   }
   if (fits_packet(table.longest_statement, default_packet_limit)) {
-    return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
-            std::to_string(table.longest_statement) +
-            " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a "
-            "phpMyAdmin-ban #1153-as, a mariadb klienssel „Server has gone away” hibával); "
-            "betöltés előtt írja át a "
-            "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
-            "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján."};
+    return {{"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+                 std::to_string(table.longest_statement) +
+                 " bájt, ezért az XAMPP-ban (max_allowed_packet=1M) a betöltés megáll (a "
+                 "phpMyAdmin-ban #1153-as, a mariadb klienssel „Server has gone away” hibával); "
+                 "betöltés előtt írja át a "
+                 "C:\\xampp\\mysql\\bin\\my.ini állomány [mysqld] szakaszában a sort így: "
+                 "max_allowed_packet=16M, majd indítsa újra a MySQL-t az XAMPP vezérlőpultján.",
+             refused_by::xampp}};
   }
-  return {"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
-          std::to_string(table.longest_statement) +
-          " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
-          "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
-          "kliensen is (például: mariadb --max-allowed-packet=1G)."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla egy INSERT utasítása " +
+               std::to_string(table.longest_statement) +
+               " bájt, hosszabb a MariaDB alapértelmezett max_allowed_packet értékénél "
+               "(16 MiB), így a MariaDB nem fogadja el; betöltés előtt növelje a szerveren és a "
+               "kliensen is (például: mariadb --max-allowed-packet=1G).",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> row_size_warnings(const converted_table& table) {
+std::vector<finding> row_size_warnings(const converted_table& table) {
   size_t bytes = in_page_size(table.tipus);
   if (bytes > in_page_limit) {
-    return {"a(z) " + quote_identifier(table.name) + " tábla egy sora az InnoDB lapján " +
-            std::to_string(bytes) + " bájtot foglalhat (minden TEXT mező 21 bájtot), "
-            "az InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
-            "táblát; ossza el a mezőket több tábla között."};
+    return {{"a(z) " + quote_identifier(table.name) + " tábla egy sora az InnoDB lapján " +
+                 std::to_string(bytes) +
+                 " bájtot foglalhat (minden TEXT mező 21 bájtot), "
+                 "az InnoDB legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a "
+                 "táblát; ossza el a mezőket több tábla között.",
+             refused_by::mariadb}};
   }
   if (table.oversized_rows == 0) return {};
-  return {"a(z) " + quote_identifier(table.name) + " tábla " +
-          std::to_string(table.oversized_rows) +
-          " rekordja nem fér el az InnoDB lapján (az első: " +
-          std::to_string(table.first_oversized_line) + ". sor, " +
-          std::to_string(table.first_oversized_bytes) +
-          " bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az InnoDB "
-          "legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a rekordot; ossza "
-          "el a mezőket több tábla között."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla " +
+               std::to_string(table.oversized_rows) +
+               " rekordja nem fér el az InnoDB lapján (az első: " +
+               std::to_string(table.first_oversized_line) + ". sor, " +
+               std::to_string(table.first_oversized_bytes) +
+               " bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az InnoDB "
+               "legfeljebb 8125 bájtot enged meg, így a MariaDB nem fogadja el a rekordot; ossza "
+               "el a mezőket több tábla között.",
+           refused_by::mariadb}};
 }
 
-std::vector<std::string> zero_date_warnings(const converted_table& table) {
-  std::vector<std::string> warnings;
+std::vector<finding> zero_date_warnings(const converted_table& table) {
+  std::vector<finding> warnings;
   for (size_t i = 0; i < table.zero_dates.size() && i < table.mezok.size(); ++i) {
     const misfit& zero = table.zero_dates[i];
     if (zero.count == 0) continue;
-    warnings.push_back("a(z) " + quote_identifier(table.mezok[i]) + " mező " +
-                       std::to_string(zero.count) +
-                       " dátumában nulla a hónap vagy a nap (az első: " + quote_text(zero.first) +
-                       "): a MariaDB elfogadja, de a MySQL 8 alapbeállítása (NO_ZERO_DATE, "
-                       "NO_ZERO_IN_DATE) nem.");
+    warnings.push_back(
+        {"a(z) " + quote_identifier(table.mezok[i]) + " mező " + std::to_string(zero.count) +
+             " dátumában nulla a hónap vagy a nap (az első: " + quote_text(zero.first) +
+             "): a MariaDB elfogadja, de a MySQL 8 alapbeállítása (NO_ZERO_DATE, "
+             "NO_ZERO_IN_DATE) nem.",
+         refused_by::mysql8});
   }
   return warnings;
 }
 
-std::vector<std::string> quoted_name_warnings(const converted_table& table) {
+std::vector<finding> quoted_name_warnings(const converted_table& table) {
   // The source's own names: a generated key comes from the user.
-  size_t first = table.generated_key ? 1 : 0;
-  if (table.unquoted || table.mezok.size() <= first) return {};
+  size_t first = table.source.key_offset;
+  if (table.source.reading.unquote || table.mezok.size() <= first) return {};
   for (size_t i = first; i < table.mezok.size(); ++i) {
     const std::string& name = table.mezok[i];
     if (name.size() < 2 || name.front() != '"' || name.back() != '"') return {};
   }
-  return {"a(z) " + quote_identifier(table.name) +
-          " tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és az "
-          "idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
-          "elhagyja őket)."};
+  return {{"a(z) " + quote_identifier(table.name) +
+               " tábla minden mezőneve idézőjelek között áll: az idézőjelek a mezőnevek és az "
+               "idézőjeles értékek részei maradnak (a --idezojelek kapcsolóval indítva a program "
+               "elhagyja őket).",
+           refused_by::none}};
 }
 
-std::vector<std::string> overlong_warnings(const converted_table& table) {
+std::vector<finding> overlong_warnings(const converted_table& table) {
   if (table.overlong_records == 0) return {};
-  return {"a(z) " + quote_identifier(table.name) + " tábla " +
-          std::to_string(table.overlong_records) +
-          " rekordjában több érték van, mint ahány mezőnév (az első: " +
-          std::to_string(table.first_overlong_line) +
-          ". sor); a fölös értékek nem kerülnek a szkriptbe."};
+  return {{"a(z) " + quote_identifier(table.name) + " tábla " +
+               std::to_string(table.overlong_records) +
+               " rekordjában több érték van, mint ahány mezőnév (az első: " +
+               std::to_string(table.first_overlong_line) +
+               ". sor); a fölös értékek nem kerülnek a szkriptbe.",
+           refused_by::none}};
 }
 
-std::vector<std::string> misfit_warnings(const converted_table& table,
-                                         const std::vector<misfit>& misfits) {
-  std::vector<std::string> warnings;
+std::vector<finding> misfit_warnings(const converted_table& table,
+                                     const std::vector<misfit>& misfits) {
+  std::vector<finding> warnings;
   for (size_t i = 0; i < misfits.size(); ++i) {
     if (misfits[i].count == 0) continue;
-    warnings.push_back("a(z) " + quote_identifier(table.mezok[i]) + " mező " +
-                       std::to_string(misfits[i].count) + " értéke nem illik a(z) " +
-                       type_text(table.tipus[i]) + " típushoz (az első: " +
-                       quote_text(misfits[i].first) +
-                       "), a MariaDB nem fogadja el a szkriptet.");
+    warnings.push_back(
+        {"a(z) " + quote_identifier(table.mezok[i]) + " mező " + std::to_string(misfits[i].count) +
+             " értéke nem illik a(z) " + type_text(table.tipus[i]) + " típushoz (az első: " +
+             quote_text(misfits[i].first) + "), a MariaDB nem fogadja el a szkriptet.",
+         refused_by::mariadb});
   }
   return warnings;
 }

@@ -9,37 +9,56 @@
 #include <string>
 #include <vector>
 
+#include "script/finding.h"
 #include "script/inserts.h"
 #include "script/values.h"
 #include "script/writer.h"
 #include "source/encoding.h"
 #include "source/raw_file.h"
+#include "source/reader.h"
 #include "source/types.h"
 
 namespace vornal {
+
+// Where a table's rows come from, and how they are read: every reading of
+// the pass after the analysis goes through it, and must see the bytes the
+// analysis saw.
+struct table_source {
+  std::string path;      // the folder and the file's name
+  std::string encoding;  // the encoding the file was read in
+  // How the analysis read it: names and values in double quotes without
+  // them (vornal --idezojelek), the first line a record (no header line).
+  reading_options reading;
+  file_fingerprint fingerprint;  // what the analysis read of the file
+  // How many fields of the script come before the file's own: 1 where a
+  // generated key is the first field, else 0.
+  size_t key_offset = 0;
+};
+
+// Reads the source again as the analysis read it, in parts on the threads
+// of its reading options. False with the reader's message, or with
+// `changed_file_message` when the file's bytes are not those of the analysis.
+bool read_source(const table_source& source, parted_visitor& visitor, std::string* err);
+
+// The same on one thread, for a visitor of the whole table.
+bool read_source(const table_source& source, table_visitor& visitor, std::string* err);
+
+// Whether the file still holds the bytes the analysis read: false with
+// `changed_file_message`, or the message of a file that cannot be read.
+bool source_unchanged(const table_source& source, std::string* err);
 
 // A table of the pass, from its source file to its relationships.
 struct converted_table {
   std::string file;                // the source file's name, e.g. "tanulo.txt"
   std::string name;                // the table's name in the script
-  std::string encoding;            // the encoding the file was read in
-  // Names and values in double quotes are read without them (vornal
-  // --idezojelek), in every reading of the pass.
-  bool unquoted = false;
-  // The file has no header line: its first line is a record, its fields
-  // are mezo1, mezo2, ... (in every reading of the pass).
-  bool first_line_data = false;
+  table_source source;             // every reading of the file goes through it
   // What separates the values: '\t', or ';' (see separator_of).
   char separator = '\t';
-  // What the analysis read of the file: every later reading of the pass
-  // must read the same bytes.
-  file_fingerprint fingerprint;
   // The detector's answer where the file was read in another encoding
-  // (`encoding`), and the characters that decided.
+  // (`source.encoding`), and the characters that decided.
   encoding_override overridden;
   std::vector<std::string> mezok;  // field names, a generated key first
   std::vector<column_type> tipus;  // parallel to `mezok`
-  bool generated_key = false;      // the first field is a generated key
   size_t records = 0;
   size_t longest_statement = 0;  // bytes of its longest INSERT statement
   // The first field is INT or BIGINT with numbers that only grow (see
@@ -130,9 +149,8 @@ bool fits_packet(size_t bytes, size_t limit);
 // do not fit its type, and `table.longest_statement` the size of the
 // longest INSERT statement. False with the reader's message on a read
 // error, or when the file is not the one the analysis read.
-bool write_table_block(script_file& fki, const std::string& hely,
-                       converted_table& table,
-                       std::vector<misfit>* misfits, std::string* err);
+bool write_table_block(script_file& fki, converted_table& table, std::vector<misfit>* misfits,
+                       std::string* err);
 
 // The field names joined by commas, without spaces or quoting.
 std::string field_list(const std::vector<std::string>& mezok);
@@ -140,33 +158,33 @@ std::string field_list(const std::vector<std::string>& mezok);
 // The warning of an INSERT statement longer than MariaDB's default
 // max_allowed_packet (a value of more than 16 MiB), or else longer than
 // XAMPP's (1 MiB), if there is one.
-std::vector<std::string> packet_warnings(const converted_table& table);
+std::vector<finding> packet_warnings(const converted_table& table);
 
 // The warning of a table whose row InnoDB may not be able to keep in its
 // page (refused at CREATE TABLE), when the table's text columns are TEXT as
 // far as that helps (see fit_row_size); or else of records whose values do
 // not fit there (refused at INSERT).
-std::vector<std::string> row_size_warnings(const converted_table& table);
+std::vector<finding> row_size_warnings(const converted_table& table);
 
 // One warning per DATE field with zero months or days.
-std::vector<std::string> zero_date_warnings(const converted_table& table);
+std::vector<finding> zero_date_warnings(const converted_table& table);
 
 // The warning of a file read in another encoding than the detector named:
 // both names and the characters that decided, each as the detector's
 // encoding reads it and as the one taken does.
-std::vector<std::string> encoding_warnings(const converted_table& table);
+std::vector<finding> encoding_warnings(const converted_table& table);
 
 // The warning of a table whose field names are all in double quotes, read
 // with their quotes: they stay part of the names, and of the values in
 // quotes. --idezojelek takes them off.
-std::vector<std::string> quoted_name_warnings(const converted_table& table);
+std::vector<finding> quoted_name_warnings(const converted_table& table);
 
 // The warning of records whose extra values are left out, if there are any.
-std::vector<std::string> overlong_warnings(const converted_table& table);
+std::vector<finding> overlong_warnings(const converted_table& table);
 
 // One warning per field with values that do not fit its type.
-std::vector<std::string> misfit_warnings(const converted_table& table,
-                                         const std::vector<misfit>& misfits);
+std::vector<finding> misfit_warnings(const converted_table& table,
+                                     const std::vector<misfit>& misfits);
 
 }  // namespace vornal
 

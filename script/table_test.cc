@@ -71,9 +71,9 @@ TEST(TableWarnings, ARowInnoDBCannotKeepInItsPage) {
   converted_table table;
   table.name = "szeles";
   table.tipus = std::vector<column_type>(383, plain_type(type_kind::TEXT));
-  EXPECT_EQ(row_size_warnings(table), std::vector<std::string>{});
+  EXPECT_EQ(texts(row_size_warnings(table)), std::vector<std::string>{});
   table.tipus.push_back(plain_type(type_kind::TEXT));
-  EXPECT_EQ(row_size_warnings(table),
+  EXPECT_EQ(texts(row_size_warnings(table)),
             std::vector<std::string>{
                 "a(z) `szeles` tábla egy sora az InnoDB lapján 8136 bájtot foglalhat (minden "
                 "TEXT mező 21 bájtot), az InnoDB legfeljebb 8125 bájtot enged meg, így a "
@@ -82,7 +82,7 @@ TEST(TableWarnings, ARowInnoDBCannotKeepInItsPage) {
   table.oversized_rows = 2;
   table.first_oversized_line = 3;
   table.first_oversized_bytes = 8144;
-  EXPECT_EQ(row_size_warnings(table),
+  EXPECT_EQ(texts(row_size_warnings(table)),
             std::vector<std::string>{
                 "a(z) `szeles` tábla 2 rekordja nem fér el az InnoDB lapján (az első: 3. sor, "
                 "8144 bájt, a 40 bájtnál hosszabb szövegek mezőnként 22 bájtot foglalnak), az "
@@ -96,13 +96,13 @@ TEST(TableWarnings, ZeroDatesForMySQL) {
   table.mezok = {"az", "nap"};
   table.tipus = {int_type(1), plain_type(type_kind::DATE)};
   table.zero_dates.resize(2);
-  EXPECT_EQ(zero_date_warnings(table), std::vector<std::string>{});
+  EXPECT_EQ(texts(zero_date_warnings(table)), std::vector<std::string>{});
   table.zero_dates[1] = {2, "0000.00.00"};
-  EXPECT_EQ(zero_date_warnings(table),
-            std::vector<std::string>{
-                "a(z) `nap` mező 2 dátumában nulla a hónap vagy a nap (az első: "
-                "\"0000.00.00\"): a MariaDB elfogadja, de a MySQL 8 alapbeállítása "
-                "(NO_ZERO_DATE, NO_ZERO_IN_DATE) nem."});
+  EXPECT_EQ(
+      texts(zero_date_warnings(table)),
+      std::vector<std::string>{"a(z) `nap` mező 2 dátumában nulla a hónap vagy a nap (az első: "
+                               "\"0000.00.00\"): a MariaDB elfogadja, de a MySQL 8 alapbeállítása "
+                               "(NO_ZERO_DATE, NO_ZERO_IN_DATE) nem."});
 }
 
 TEST(AnalyseTable, AValueOverSixteenMebibytesIsLongtext) {
@@ -146,7 +146,7 @@ TEST(TableWarnings, AStatementOverXamppsOrTheDefaultPacket) {
     converted_table table;
     table.name = "t";
     table.longest_statement = c.longest_statement;
-    EXPECT_EQ(packet_warnings(table), c.warnings) << c.longest_statement << " bytes";
+    EXPECT_EQ(texts(packet_warnings(table)), c.warnings) << c.longest_statement << " bytes";
   }
 }
 
@@ -177,17 +177,17 @@ TEST(TableWarnings, ExtraValuesAndMisfits) {
   table.name = "adat";
   table.mezok = {"kor", "nap"};
   table.tipus = {int_type(3), plain_type(type_kind::DATE)};
-  EXPECT_EQ(overlong_warnings(table), std::vector<std::string>{});
+  EXPECT_EQ(texts(overlong_warnings(table)), std::vector<std::string>{});
   table.overlong_records = 3;
   table.first_overlong_line = 4;
-  EXPECT_EQ(overlong_warnings(table),
+  EXPECT_EQ(texts(overlong_warnings(table)),
             std::vector<std::string>{"a(z) `adat` tábla 3 rekordjában több érték van, mint "
                                      "ahány mezőnév (az első: 4. sor); a fölös értékek nem "
                                      "kerülnek a szkriptbe."});
   std::vector<misfit> misfits(2);
-  EXPECT_EQ(misfit_warnings(table, misfits), std::vector<std::string>{});
+  EXPECT_EQ(texts(misfit_warnings(table, misfits)), std::vector<std::string>{});
   misfits[1] = {2, "2023.02.30"};
-  EXPECT_EQ(misfit_warnings(table, misfits),
+  EXPECT_EQ(texts(misfit_warnings(table, misfits)),
             std::vector<std::string>{"a(z) `nap` mező 2 értéke nem illik a(z) DATE típushoz "
                                      "(az első: \"2023.02.30\"), a MariaDB nem fogadja el a "
                                      "szkriptet."});
@@ -218,9 +218,9 @@ TEST(TableWarnings, QuotedFieldNamesNameTheQuoteOption) {
     converted_table table;
     table.name = "tanar";
     table.mezok = c.mezok;
-    table.generated_key = c.generated_key;
-    table.unquoted = c.unquoted;
-    EXPECT_EQ(quoted_name_warnings(table),
+    table.source.key_offset = c.generated_key ? 1 : 0;
+    table.source.reading.unquote = c.unquoted;
+    EXPECT_EQ(texts(quoted_name_warnings(table)),
               c.warned ? std::vector<std::string>{warning} : std::vector<std::string>{})
         << c.name;
   }
@@ -229,18 +229,18 @@ TEST(TableWarnings, QuotedFieldNamesNameTheQuoteOption) {
 TEST(TableWarnings, AnEncodingPutAsideIsNamedWithWhatDecided) {
   converted_table table;
   table.file = "nevek.txt";
-  table.encoding = "ISO-8859-16";
+  table.source.encoding = "ISO-8859-16";
   EXPECT_TRUE(encoding_warnings(table).empty());
   table.overridden.detected = "WINDOWS-1250";
   table.overridden.letters = {{"÷", "ś"}, {"\\x85", "ș"}};
-  EXPECT_EQ(encoding_warnings(table),
+  EXPECT_EQ(texts(encoding_warnings(table)),
             std::vector<std::string>{"a(z) nevek.txt kódolását a felismerő WINDOWS-1250 "
                                      "kódolásúnak vélte, de a szöveg ISO-8859-16 kódolásban "
                                      "értelmes (÷ helyett ś, \\x85 helyett ș), ezért abban "
                                      "olvastam be."});
-  table.encoding = "WINDOWS-1250";
+  table.source.encoding = "WINDOWS-1250";
   table.overridden = {"VISCII", true, {}};
-  EXPECT_EQ(encoding_warnings(table),
+  EXPECT_EQ(texts(encoding_warnings(table)),
             std::vector<std::string>{"a(z) nevek.txt kódolását a felismerő VISCII kódolásúnak "
                                      "vélte, de ezt a kódolást nem ismerem; a szöveg "
                                      "WINDOWS-1250 kódolásban értelmes, ezért abban olvastam "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "util/file.h"
 #include "util/reason.h"
@@ -86,6 +87,20 @@ file_fingerprint content_hasher::fingerprint() const {
   hash *= prime_2;
   hash ^= hash >> 32;
   return {size_, hash};
+}
+
+bool fingerprint_file(const std::string& path, file_fingerprint* fingerprint, std::string* err) {
+  file_ptr file;
+  if (!open_for_reading(path, &file, err)) return false;
+  std::vector<char> buffer(chunk_size);
+  content_hasher hasher;
+  size_t got = 0;
+  do {
+    if (!read_chunk(file.get(), path, buffer.data(), buffer.size(), &got, err)) return false;
+    hasher.add(buffer.data(), got);
+  } while (got > 0);
+  *fingerprint = hasher.fingerprint();
+  return true;
 }
 
 std::string changed_file_message(const std::string& path) {

@@ -63,6 +63,10 @@ class content_hasher {
   uint64_t size_ = 0;
 };
 
+// Sets `*fingerprint` to that of every byte the file `path` holds now, read
+// in pieces of `chunk_size`; false with the message when it cannot be read.
+bool fingerprint_file(const std::string& path, file_fingerprint* fingerprint, std::string* err);
+
 // "<path>: az állomány megváltozott a feldolgozása közben; a konvertálást
 // újra kell kezdeni", the message of a file whose bytes are not those an
 // earlier reading of the same pass saw.

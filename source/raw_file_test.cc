@@ -58,5 +58,17 @@ TEST(ContentHasher, TheSameBytesHowEverCutAndNoOtherBytes) {
   EXPECT_NE(fingerprint_in_pieces("", 1).hash, fingerprint_in_pieces(std::string(1, '\0'), 1).hash);
 }
 
+TEST(FingerprintFile, EveryByteOfTheFileAsAReadingSeesIt) {
+  temp_dir dir;
+  std::string bytes(chunk_size + 5, 'x');
+  testing::write_file(dir / "a.txt", bytes);
+  file_fingerprint fingerprint;
+  std::string err;
+  ASSERT_TRUE(fingerprint_file(dir / "a.txt", &fingerprint, &err)) << err;
+  EXPECT_EQ(fingerprint, fingerprint_in_pieces(bytes, 4096));
+  EXPECT_FALSE(fingerprint_file(dir / "nincs.txt", &fingerprint, &err));
+  EXPECT_EQ(err, dir / "nincs.txt: nem olvasható (nem létezik)");
+}
+
 }  // namespace
 }  // namespace vornal

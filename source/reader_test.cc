@@ -315,3 +315,76 @@ TEST(TrimLine, WhiteSpaceSetButNeverTabs) {
 
 }  // namespace
 }  // namespace vornal
+
+namespace vornal {
+namespace {
+
+// The values of a file's records as the reader gives them, the missing
+// value (the reader's own filler, told by is_filler alone) shown as "<->".
+records values_as_given(const std::string& bytes, bool unquote) {
+  struct collector : table_visitor {
+    records found;
+    void header(const std::vector<std::string_view>&) override { found.clear(); }
+    void record(const std::vector<std::string_view>& values, size_t) override {
+      std::vector<std::string> row;
+      for (std::string_view value : values) {
+        row.push_back(is_filler(value) ? "<->" : std::string(value));
+      }
+      found.push_back(row);
+    }
+  } sink;
+  temp_dir dir;
+  write_file(dir / "t.txt", bytes);
+  std::string err;
+  EXPECT_TRUE(visit_source_table(dir / "t.txt", "UTF-8", sink, &err, nullptr, unquote)) << err;
+  return sink.found;
+}
+
+// Two quote characters as written, and a value a short record lacks, are
+// the missing value; every other value is text, `""` among them where it
+// is what is left once a value's own quotes are taken off.
+TEST(ReadSourceTable, TheMissingValueIsTheFillerAndNoTextThatReadsTheSame) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool unquote;
+    records values;
+  } cases[] = {
+      {"two quote characters as written", "a\tb\tc\n\"\"\t\t\"x\"\n", false,
+       {{"<->", "", "\"x\""}}},
+      {"a short record filled up", "a\tb\tc\n1\n", false, {{"1", "<->", "<->"}}},
+      {"three quote characters are text", "a\n\"\"\"\n", false, {{"\"\"\""}}},
+      {"two quote characters left once the quotes are off", "a\tb\n\"\"\"\"\"\"\tx\n", true,
+       {{"\"\"", "x"}}},
+      {"two quote characters in a semicolon file", "a;b\n\"\"\"\"\"\";x\n", false,
+       {{"\"\"", "x"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(values_as_given(c.bytes, c.unquote), c.values) << c.name;
+  }
+}
+
+// The header line is trimmed as a line: the white space an editor leaves at
+// its ends (`az<tab>nev ` as Excel or Notepad saves it) is no part of the
+// first or the last name, while a space at a name's end inside the line is
+// the name's own, kept and warned of (MariaDB refuses it).
+TEST(ReadSourceTable, TheHeaderLineLosesTheWhiteSpaceAtItsEndsOnly) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> mezok;
+  } cases[] = {
+      {"a space after the last name", "az\tnev \n1\tx\n", {"az", "nev"}},
+      {"spaces and a carriage return", " az\tnev  \r\n1\tx\r\n", {"az", "nev"}},
+      {"a no-break space after the last name", "az\tnev\xC2\xA0\n1\tx\n", {"az", "nev"}},
+      {"a space after a name inside the line", "az \tnev\n1\tx\n", {"az ", "nev"}},
+      {"a space before a name inside the line", "az\t nev\n1\tx\n", {"az", " nev"}},
+      {"an empty last name after a tab", "az\tnev\t\n1\tx\n", {"az", "nev", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read(c.bytes).mezok, c.mezok) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vornal

@@ -15,7 +15,7 @@
 namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
-// (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the three text
+// (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the four text
 // kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT); BIGINT is written as INT is.
 enum class type_kind {
   INT,

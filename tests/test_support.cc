@@ -121,7 +121,7 @@ dialogue_run run_dialogue(const std::string& answers, const std::string& folder,
     return choice;
   };
   hooks.clear_screen = [&] { ++run.clears; };
-  run.exit_code = run_passes(c.io, hooks, options);
+  run.exit_code = status_of(run_passes(c.io, hooks, options));
   run.output = c.out.str();
   return run;
 }

@@ -30,8 +30,9 @@ size_t default_thread_count(const char* setting, size_t hardware_threads);
 // and benchmarks that compare one thread with several.
 void set_thread_count(size_t count);
 
-// A part's state within `run_in_order`. The caller's `Part` objects are
-// reused: a part handed to `produce` again keeps its buffers' capacity.
+// The three steps of `run_in_order` over the caller's parts, each part named
+// by its slot. The parts the caller keeps in the slots are reused: a slot
+// handed to `produce` again keeps its buffers' capacity.
 struct ordered_work {
   // Fills the next part; false when there is none. `*bytes` is set to the
   // part's size, which bounds the bytes in flight. Runs on the calling
