@@ -290,6 +290,22 @@ TEST(LooksLikeRecord, ANameOfItsColumnsFormIsAValue) {
       {{"1"}, {plain_type(type_kind::BOOLEAN)}, true},
       {{"12"}, {varchar_type(5)}, false},  // a number over text is a name
       {{"2001.05.28"}, {int_type(2)}, false},
+      // A number of the column's kind that the type itself would not take
+      // as written is a value all the same.
+      {{"+5"}, {int_type(2)}, true},
+      {{"1.5"}, {int_type(2)}, true},
+      {{"1,5"}, {plain_type(type_kind::BOOLEAN)}, true},
+      {{"-3"}, {int_type(2)}, true},
+      {{"12 500"}, {int_type(5)}, true},
+      {{"-0,5"}, {fractional_type(type_kind::DECIMAL, 3, 1)}, true},
+      {{"+"}, {int_type(2)}, false},
+      {{"-"}, {int_type(2)}, false},
+      {{"1 200 Ft"}, {int_type(5)}, false},
+      {{"2024. 01. 05."}, {plain_type(type_kind::DATE)}, true},
+      {{"2024-01-05"}, {plain_type(type_kind::DATE)}, true},
+      {{"2002.4.23 0:00:00"}, {plain_type(type_kind::DATETIME)}, true},
+      {{"2002.4.23"}, {plain_type(type_kind::DATETIME)}, true},
+      {{"allagba"}, {plain_type(type_kind::DATETIME)}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_record(c.mezok, c.tipus), c.record) << c.mezok[0];
 }
