@@ -939,7 +939,7 @@ process_result convert_table(const temp_dir& dir, const std::string& table,
 // A column whose longest value is a number, with values among the others
 // that an integer or any number type would not hold as written: the column
 // takes a type that holds them all, no warning is given, and every value
-// arrives (as the server writes it back: a FLOAT with its decimals).
+// arrives (as the server writes it back: a DECIMAL with its decimals).
 TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
   const struct {
     const char* name;
@@ -1795,7 +1795,7 @@ TEST_F(RoundTrip, LeadingZerosVersionsAndShortYearsArriveAsWritten) {
   auto types = query("SELECT GROUP_CONCAT(COLUMN_TYPE ORDER BY ORDINAL_POSITION) FROM "
                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = 'rt_ertekek'");
   EXPECT_EQ(types, (std::vector<std::vector<std::string>>{
-                       {"varchar(3),varchar(11),varchar(2),varchar(5),float(4,2),varchar(8),"
+                       {"varchar(3),varchar(11),varchar(2),varchar(5),decimal(4,2),varchar(8),"
                         "varchar(10),date,varchar(5),time"}}));
 }
 
