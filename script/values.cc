@@ -201,6 +201,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     }
   }
   number_shape shape;
+  bool plain;
   char* end;
   switch (type.kind) {
     case type_kind::DATE:
@@ -227,11 +228,10 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::DOUBLE:
     case type_kind::DECIMAL:
       if (value[0] == '+') value = without_plus(value);
-      if (!read_number_shape(value, &shape) && read_grouped_number(value, &shape)) {
-        return write_plain_number(value, out);
-      }
+      plain = read_number_shape(value, &shape);
+      if (!plain && read_grouped_number(value, &shape)) return write_plain_number(value, out);
       // A comma is written as a point, in a number and in text alike.
-      if (!read_number_shape(value, &shape)) {
+      if (!plain) {
         end = write_quoted_text(value, out);
         replace_in(out, end, ',', '.');
         *fits = false;
@@ -244,11 +244,11 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
       if (value[0] == '+') value = without_plus(value);
-      if (!read_number_shape(value, &shape) && read_grouped_number(value, &shape)) {
-        *fits = shape.separator == 0;
-        if (*fits) return write_plain_number(value, out);
+      plain = read_number_shape(value, &shape);
+      if (!plain && read_grouped_number(value, &shape) && shape.separator == 0) {
+        return write_plain_number(value, out);
       }
-      if (!read_number_shape(value, &shape) || shape.separator == ',') {
+      if (!plain || shape.separator == ',') {
         *fits = false;
         return write_quoted_text(value, out);
       }

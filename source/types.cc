@@ -319,9 +319,12 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
   std::string_view number = value[0] == '+' ? without_plus(value) : value;
   char c = number[0];
   number_shape shape;
-  // A digit, '-', '.' or ',': from ',' to '9', but '/'.
+  // A digit, '-', '.' or ',': from ',' to '9', but '/'. Groups are looked
+  // for only while the column may still be one of numbers: a date or a
+  // time column is told from its first value.
   if (static_cast<unsigned char>(c - ',') < 14 && c != '/' &&
-      (read_number_shape(number, &shape) || read_grouped_number(number, &shape))) {
+      (read_number_shape(number, &shape) ||
+       (stats.number_values && read_grouped_number(number, &shape)))) {
     stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
     stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
     stats.has_number = true;
