@@ -15,8 +15,10 @@
 namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
-// (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the three text
-// kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT); BIGINT is written as INT is.
+// (FLOAT, DOUBLE, DECIMAL) are written alike (the inference gives DECIMAL
+// alone: FLOAT and DOUBLE keep a binary fraction, not the decimal one),
+// and so are the text kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT); BIGINT
+// is written as INT is.
 enum class type_kind {
   INT,
   BIGINT,
@@ -44,7 +46,7 @@ struct column_type {
   bool operator==(const column_type&) const = default;
 };
 
-// The type as the script and the console show it: "INT(3)", "FLOAT(3,2)",
+// The type as the script and the console show it: "INT(3)", "DECIMAL(3,2)",
 // "VARCHAR(12)", "TEXT", "DATE", ...
 std::string type_text(const column_type& type);
 
@@ -83,9 +85,9 @@ struct column_stats {
   size_t most_length = 0;       // the longest value as written, in code points
   size_t most_bytes = 0;        // the longest value in bytes
   bool has_candidate = false;
-  // Over the values that have a number's form (optional minus, ASCII digits
-  // with at most one "." or ","): the most digits before and after the
-  // separator.
+  // Over the values that have a number's form (read_number: an optional
+  // sign, ASCII digits with at most one "." or ",", the integer digits
+  // perhaps in groups): the most digits before and after the separator.
   size_t most_integer_digits = 0;
   size_t most_fraction_digits = 0;
   bool has_number = false;
@@ -95,8 +97,8 @@ struct column_stats {
   // has_leading_zero): a number type would drop it.
   bool leading_zero = false;
   // Whether every value is empty, `filler_value`, blank or a number (see
-  // read_number_shape; a plus sign before it is taken): a number type
-  // takes no other value as written.
+  // read_number; a plus sign before it is taken): a number type takes no
+  // other value as written.
   bool number_values = true;
   // Whether a number has a decimal separator: an integer type would round
   // it.
@@ -128,9 +130,13 @@ void merge_stats(column_stats& stats, const column_stats& later);
 
 // The type of a column from its statistics: the candidate's type, except
 // that a column with a leading zero, or with a value that is no number, is
-// text rather than a number; an integer column with a fraction among its
-// numbers has a fraction's type; a column is a DATE only when every value
-// is a date with a four-digit year, and a TIME only when every value has a
+// text rather than a number; a signed number is a number (-12 is INT(3));
+// a column of fractions, or an integer column with a fraction among its
+// numbers, is an exact DECIMAL with the digits and decimals its numbers
+// need, and text where MariaDB's DECIMAL cannot hold them (over 65 digits
+// or 38 decimals); a column is a DATE only when every value is a date with
+// a four-digit year (read_date), a DATETIME only when every value is one
+// with a time (read_datetime), and a TIME only when every value has a
 // time's form. So every value arrives as written.
 column_type infer_type(const column_stats& stats);
 
