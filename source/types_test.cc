@@ -468,6 +468,45 @@ TEST(IsTimeForm, TwoOrThreeGroupsOfAsciiDigits) {
   }
 }
 
+// Digits with separators put in at one or two places, signed or not, with
+// a fraction or not, against the grouped form written as a regular
+// expression.
+TEST(ReadGroupedNumber, AgreesWithTheFormAtEveryPlace) {
+  const std::string groups = "-?[1-9][0-9]{0,2}";
+  const std::string fraction = "([.,][0-9]*)?";
+  const std::regex form(groups + "( [0-9]{3})+" + fraction + "|" + groups +
+                        "(\xC2\xA0[0-9]{3})+" + fraction + "|" + groups +
+                        "(\xE2\x80\xAF[0-9]{3})+" + fraction);
+  const std::vector<std::string> separators = {" ", "\u00A0", "\u202F", "  ", "\u2009", "."};
+  auto check = [&](const std::string& value) {
+    bool expected = std::regex_match(value, form);
+    number_shape shape;
+    EXPECT_EQ(read_grouped_number(value, &shape), expected) << ::testing::PrintToString(value);
+  };
+  for (size_t n = 1; n <= 10; ++n) {
+    std::string digits;
+    for (size_t i = 0; i < n; ++i) digits += static_cast<char>('0' + (i * 7 + 1) % 10);
+    for (size_t i = 1; i < n; ++i) {
+      for (const std::string& a : separators) {
+        std::string one = digits.substr(0, i) + a + digits.substr(i);
+        for (size_t j = i + 1; j < n; ++j) {
+          for (const std::string& b : separators) {
+            std::string two = one.substr(0, j + a.size()) + b + one.substr(j + a.size());
+            for (const char* end : {"", ",5", ".25", ",", "x"}) {
+              check(two + end);
+              check("-" + two + end);
+            }
+          }
+        }
+        for (const char* end : {"", ",5", ".", " 5"}) {
+          check(one + end);
+          check("-" + one + end);
+        }
+      }
+    }
+  }
+}
+
 TEST(TypeInference, TypesEveryFieldOfTheRecords) {
   type_inference inference(5);
   inference.observe({"1", "Szőke Tünde", "2008.03.15", "4,5", "-1"});
