@@ -70,7 +70,7 @@ TEST(Program, WritesTheScriptExactly) {
             "USE `bolt`;\n"
             "CREATE TABLE `adat` (\n"
             "`kód` VARCHAR(2) COLLATE utf8mb4_hungarian_ci DEFAULT NULL,\n"
-            "`ár` FLOAT(3,1)\n"
+            "`ár` DECIMAL(3,1)\n"
             ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;\n"
             "INSERT INTO `adat` (`kód`,`ár`) VALUES\n"
             "(\"A1\",12.5),\n"

@@ -150,6 +150,22 @@ TEST(TableDefinition, AFirstLineThatLooksLikeARecordIsAskedAbout) {
   }
 }
 
+// A number over an integer column that the integer type would not take as
+// written (a plus sign, a fraction) is a value too.
+TEST(TableDefinition, AFirstLineOfSignedOrFractionalNumbersIsAskedAbout) {
+  temp_dir dir;
+  write_file(dir / "mert.txt", "+5\t1,5\n12\t3\n");
+  testing::dialogue_run run = convert(dir, "0\ni\ni\n0\nn\nn\n");
+  EXPECT_NE(run.output.find(" A(z) mert.txt első sora (+5, 1,5) adatnak látszik, nem "
+                            "mezőneveknek.\n"),
+            std::string::npos)
+      << testing::plain(run.output);
+  EXPECT_NE(run.output.find(t::summary("MERT", "mezo1,mezo2", {"INT(2)", "DECIMAL(2,1)"})),
+            std::string::npos)
+      << testing::plain(run.output);
+  EXPECT_NE(run.output.find(t::done(dir / "db.sql", 1, 2)), std::string::npos) << run.output;
+}
+
 TEST(TableDefinition, AFolderWithoutSourcesLeavesNoScript) {
   temp_dir dir;
   write_file(dir / "jegyzet.md", "x\n");

@@ -108,7 +108,14 @@ std::string_view without_leading_zeros(std::string_view digits) {
 std::optional<std::string> number_key(std::string_view value, bool fraction) {
   value = without_plus(value);
   number_shape shape;
-  if (!read_number_shape(value, &shape)) return std::nullopt;
+  std::string plain;
+  if (!read_number_shape(value, &shape)) {
+    if (!read_grouped_number(value, &shape)) return std::nullopt;
+    // The number without its group separators, a comma as a point.
+    plain.resize(value.size());
+    plain.resize(static_cast<size_t>(write_plain_number(value, plain.data()) - plain.data()));
+    value = plain;
+  }
   if (!fraction && shape.separator != 0) return std::nullopt;
   bool negative = value[0] == '-';
   std::string_view digits = value.substr(negative ? 1 : 0);
@@ -124,11 +131,19 @@ std::optional<std::string> number_key(std::string_view value, bool fraction) {
 }
 
 std::optional<std::string> date_key(std::string_view value) {
-  long g[3];
-  int count = 0;
-  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return std::nullopt;
+  date_parts date;
+  if (!read_date(value, &date)) return std::nullopt;
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "d%ld-%02ld-%02ld", g[0], g[1], g[2]);
+  std::snprintf(buffer, sizeof buffer, "d%ld-%02ld-%02ld", date.year, date.month, date.day);
+  return std::string(buffer);
+}
+
+std::optional<std::string> datetime_key(std::string_view value) {
+  datetime_parts t;
+  if (!read_datetime(value, &t)) return std::nullopt;
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "d%ld-%02ld-%02ld %02ld:%02ld:%02ld", t.date.year,
+                t.date.month, t.date.day, t.hour, t.minute, t.second);
   return std::string(buffer);
 }
 
@@ -183,6 +198,7 @@ std::optional<std::string> comparison::key(const column_type& type,
     case type_kind::DECIMAL: typed = number_key(value, true); break;
     case type_kind::DATE: typed = date_key(value); break;
     case type_kind::TIME: typed = time_key(value); break;
+    case type_kind::DATETIME: typed = datetime_key(value); break;
     default: break;
   }
   if (typed) return typed;

@@ -26,10 +26,12 @@ class comparison {
  public:
   // The comparison key of `value` in a column of `type`, or nothing for a
   // value written NULL (empty, or `filler_value`).
-  // - INT, BIGINT, BOOLEAN: the number (1 and 01 are the same);
+  // - INT, BIGINT, BOOLEAN: the number (1 and 01, -0 and 0, +5 and 5,
+  //   12 500 and 12500 are the same);
   // - FLOAT, DOUBLE, DECIMAL: the number stored (1,50 and 1.5 are the same);
-  // - DATE: the day (2023.5.1 and 2023.05.01); TIME: the time (7:05 and
-  //   07:05:00);
+  // - DATE: the day, whatever its form (2023.5.1, 2023.05.01. and
+  //   2023-05-01); DATETIME: the day and the time (2002.4.23 0:00 and
+  //   2002-04-23 00:00:00); TIME: the time (7:05 and 07:05:00);
   // - the text kinds: the weights of utf8mb4_hungarian_ci (collation_weights)
   //   without the weights of spaces at the end, as its PAD SPACE
   //   comparison sees them: letter case and accents take no part (but o and

@@ -96,7 +96,8 @@ void row_part::record(const std::vector<std::string_view>& values, size_t line) 
     if (!fits) {
       misfit& m = misfits_[key_offset_ + i];
       if (m.count++ == 0) m.first.assign(value[i]);
-    } else if (types[i].kind == type_kind::DATE && is_zero_date(value[i])) {
+    } else if ((types[i].kind == type_kind::DATE || types[i].kind == type_kind::DATETIME) &&
+               is_zero_date(value_core(value[i]))) {
       misfit& m = zero_dates_[key_offset_ + i];
       if (m.count++ == 0) m.first.assign(value[i]);
     }

@@ -10,8 +10,13 @@ namespace {
 // Whether MariaDB links a foreign key of type `a` to a key of type `b`:
 // the same kind, whatever the sizes (FLOAT(2,1) with FLOAT(3,2), INT(2) with
 // INT(5), VARCHAR(3) with VARCHAR(10)); INT with BIGINT or BOOLEAN, FLOAT
-// with DOUBLE do not link.
+// with DOUBLE do not link. A DECIMAL links to a DECIMAL of the same digits
+// only: MariaDB takes the relationship of DECIMAL(2,1) to DECIMAL(3,2), but
+// no value of the one is found among the other's (1.5 is not 1.50).
 bool same_storage(const column_type& a, const column_type& b) {
+  if (a.kind == type_kind::DECIMAL && b.kind == type_kind::DECIMAL) {
+    return a.precision == b.precision && a.scale == b.scale;
+  }
   return a.kind == b.kind;
 }
 

@@ -21,14 +21,16 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
   const std::string refused = ", a MariaDB nem fogadja el a kapcsolatot.";
   const std::vector<converted_table> tables = {
       // 0: a composite key (ev, szam)
-      table_of("tanulo", {"ev", "szam", "osztaly", "pont", "nagy", "kod"},
+      table_of("tanulo", {"ev", "szam", "osztaly", "pont", "nagy", "kod", "ar"},
                {int_type(4), int_type(2), varchar_type(3),
-                fractional_type(type_kind::FLOAT, 3, 1), bigint_type(12), varchar_type(3)},
+                fractional_type(type_kind::FLOAT, 3, 1), bigint_type(12), varchar_type(3),
+                fractional_type(type_kind::DECIMAL, 5, 2)},
                {"ev", "szam"}),
       // 1: keyed on its first field
-      table_of("osztaly", {"osztaly", "pont", "ev", "nagy", "szoveg"},
+      table_of("osztaly", {"osztaly", "pont", "ev", "nagy", "szoveg", "ar", "ar2"},
                {varchar_type(4), fractional_type(type_kind::FLOAT, 2, 1), int_type(4),
-                int_type(9), plain_type(type_kind::TEXT)},
+                int_type(9), plain_type(type_kind::TEXT), fractional_type(type_kind::DECIMAL, 4, 1),
+                fractional_type(type_kind::DECIMAL, 5, 2)},
                {"osztaly"}),
       // 2: no key
       table_of("jegy", {"ev"}, {int_type(4)}, {}),
@@ -68,6 +70,12 @@ TEST(RelationWarnings, KeyFieldTypesAndRepeats) {
         "a(z) `szoveg` mező TEXT típusú, nem lehet idegen kulcs" + refused}},
       {"FLOAT(3,1) with FLOAT(2,1) of another size links", {0, 3, 1, 1},
        {"a(z) `pont` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" +
+            refused}},
+      {"DECIMAL(5,2) with DECIMAL(4,1) does not link", {0, 6, 1, 5},
+       {"a(z) `ar` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" + refused,
+        "a két mező típusa különbözik (DECIMAL(5,2), DECIMAL(4,1))" + refused}},
+      {"DECIMAL(5,2) with DECIMAL(5,2) links", {0, 6, 1, 6},
+       {"a(z) `ar2` mező nem a(z) `osztaly` tábla elsődleges kulcsának első mezője" +
             refused}},
       {"the same relationship again", {0, 2, 1, 0},
        {"ez a kapcsolat már szerepel; ismét beírva egy második, azonos indexet kap."}},

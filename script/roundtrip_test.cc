@@ -143,6 +143,17 @@ std::string sql_text(const std::string& text) {
 // decimal, decimals rounded to the column's scale, dates and times padded.
 std::string canonical(const std::string& data_type, int scale, std::string value) {
   if (value == "NULL") return value;
+  bool number = data_type == "int" || data_type == "bigint" || data_type == "tinyint" ||
+                data_type == "float" || data_type == "double" || data_type == "decimal";
+  if (number) {
+    // Thousands in groups: the separators (a space, U+00A0, U+202F) are no
+    // part of the number.
+    for (const char* separator : {" ", "\u00A0", "\u202F"}) {
+      for (size_t at; (at = value.find(separator)) != std::string::npos;) {
+        value.erase(at, std::string_view(separator).size());
+      }
+    }
+  }
   if (data_type == "int" || data_type == "bigint" || data_type == "tinyint") {
     return std::to_string(std::stoll(value));
   }
@@ -152,12 +163,19 @@ std::string canonical(const std::string& data_type, int scale, std::string value
     std::snprintf(buffer, sizeof buffer, "%.*Lf", scale, std::stold(value));
     return buffer;
   }
-  if (data_type == "date") {
-    int y = 0, m = 0, d = 0;
+  if (data_type == "date" || data_type == "datetime") {
+    // 2024.1.5, 2024.01.05., 2024. 01. 05. and 2024-01-05 are one day; a
+    // time after the day, when there is one.
+    int y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, end = 0;
     std::replace(value.begin(), value.end(), '.', '-');
-    std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d);
-    char buffer[32];
+    std::sscanf(value.c_str(), "%d-%d-%d%n", &y, &m, &d, &end);
+    char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
+    if (data_type == "date") return buffer;
+    std::string time = value.substr(static_cast<size_t>(end));
+    time.erase(0, time.find_first_not_of("- "));
+    std::sscanf(time.c_str(), "%d:%d:%d", &h, &mi, &s);
+    std::snprintf(buffer + 10, sizeof buffer - 10, " %02d:%02d:%02d", h, mi, s);
     return buffer;
   }
   if (data_type == "time") {
@@ -921,20 +939,36 @@ process_result convert_table(const temp_dir& dir, const std::string& table,
 // A column whose longest value is a number, with values among the others
 // that an integer or any number type would not hold as written: the column
 // takes a type that holds them all, no warning is given, and every value
-// arrives (as the server writes it back: a FLOAT with its decimals).
+// arrives (as the server writes it back: a DECIMAL with its decimals).
 TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
   const struct {
     const char* name;
-    const char* table;
+    std::string table;
     const char* type;
-    const char* values;  // read back, in the file's order
+    std::string values;  // read back, in the file's order
   } cases[] = {
       {"a text among decimal numbers", "ertek\n12,5\nn/a\n", "VARCHAR(4)", "12,5\nn/a\n"},
       {"a letter among integers (a group, T for the teachers)", "csoport\n12\nT\n9\n",
        "VARCHAR(2)", "12\nT\n9\n"},
       {"a missing value written as a dash", "kor\n123\n-\n7\n", "VARCHAR(3)", "123\n-\n7\n"},
-      {"a fraction among integers", "db\n1234\n12,5\n", "FLOAT(5,1)", "1234.0\n12.5\n"},
+      {"a fraction among integers", "db\n1234\n12,5\n", "DECIMAL(5,1)", "1234.0\n12.5\n"},
       {"a plus sign", "db\n12\n+5\n", "INT(2)", "12\n5\n"},
+      {"a plus sign on the longest value", "db\n+123\n12\n", "INT(3)", "123\n12\n"},
+      {"negative numbers", "golk\n-3\n12\n-10\n-0\n", "INT(3)", "-3\n12\n-10\n0\n"},
+      {"negative decimals", "ertek\n-18,4\n5,8\n-0,1\n+2\n", "DECIMAL(3,1)",
+       "-18.4\n5.8\n-0.1\n2.0\n"},
+      {"a boolean with +1", "jo\n1\n0\n+1\n-1\n", "BOOLEAN", "1\n0\n1\n-1\n"},
+      {"thousands in groups", "ft\n12 500\n1\u00A0234\u00A0567\n-3\u202F000\n800\n", "INT(7)",
+       "12500\n1234567\n-3000\n800\n"},
+      {"thousands in groups with decimals", "ft\n1 234,5\n12,25\n", "DECIMAL(6,2)",
+       "1234.50\n12.25\n"},
+      {"a price with its currency", "ar\n1 200 Ft\n800\n", "VARCHAR(8)", "1 200 Ft\n800\n"},
+      {"the most decimals MariaDB keeps", "x\n0," + std::string(38, '1') + "\n",
+       "DECIMAL(39,38)", "0." + std::string(38, '1') + "\n"},
+      {"more decimals than MariaDB keeps", "x\n0," + std::string(39, '1') + "\n",
+       "VARCHAR(41)", "0," + std::string(39, '1') + "\n"},
+      {"more digits than MariaDB keeps", "x\n" + std::string(60, '9') + ",123456\n",
+       "VARCHAR(67)", std::string(60, '9') + ",123456\n"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -957,6 +991,78 @@ TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
   }
 }
 
+// Tables as teachers and their spreadsheets write them (negative
+// measurements, Excel's and LibreOffice's dates, dates with times,
+// thousands in groups, decimals): the server's answers to the queries of
+// the exam's marking guides are those the file's values give.
+TEST_F(RoundTrip, TypedColumnsAnswerAsTheFilesValues) {
+  const struct {
+    const char* name;
+    std::string table;
+    std::vector<std::string> types;  // in the order of the fields
+    std::string query;               // on the table t
+    std::string answer;              // the server's rows, tab-separated
+  } cases[] = {
+      {"temperatures with negatives",
+       "datum\tertek\n2024.01.05\t-18,4\n2024.01.06\t41,9\n2024.01.07\t-35\n"
+       "2024.01.08\t5,8\n2024.01.09\t-0,1\n2024.01.10\t40,5\n",
+       {"DATE", "DECIMAL(3,1)"},
+       "SELECT MIN(ertek), MAX(ertek), AVG(ertek), SUM(ertek), COUNT(*) FROM t WHERE ertek > -40;"
+       "SELECT datum FROM t WHERE ertek > 40 ORDER BY datum;",
+       "-35.0\t41.9\t5.78333\t34.7\t6\n2024-01-06\n2024-01-10\n"},
+      {"goal differences", "csapat\tgolk\nA\t-3\nB\t12\nC\t-10\nD\t+5\nE\t-0\n",
+       {"VARCHAR(1)", "INT(3)"},
+       "SELECT MIN(golk), MAX(golk), SUM(golk) FROM t; SELECT csapat FROM t ORDER BY golk;",
+       "-10\t12\t4\nC\nA\nE\nD\nB\n"},
+      {"dates as Excel and LibreOffice write them",
+       "nap\n2024. 01. 05.\n2023.12.31.\n2024-02-29\n1944-1-31\n2024. 1. 6\n",
+       {"DATE"},
+       "SELECT nap, YEAR(nap), MONTH(nap) FROM t ORDER BY nap;",
+       "1944-01-31\t1944\t1\n2023-12-31\t2023\t12\n2024-01-05\t2024\t1\n"
+       "2024-01-06\t2024\t1\n2024-02-29\t2024\t2\n"},
+      {"dates with times",
+       "allagba\n2002.9.19 0:00:00\n2002.7.11 0:00:00\n2002.4.23 0:00:00\n2002.11.7 0:00:00\n"
+       "2002.11.26 0:00:00\n2011.05.12 18:30\n2025. 01. 13. 7:42\n2024-01-05 08:30:05\n",
+       {"DATETIME"},
+       "SELECT allagba, YEAR(allagba), HOUR(allagba) FROM t ORDER BY allagba DESC;",
+       "2025-01-13 07:42:00\t2025\t7\n2024-01-05 08:30:05\t2024\t8\n"
+       "2011-05-12 18:30:00\t2011\t18\n2002-11-26 00:00:00\t2002\t0\n"
+       "2002-11-07 00:00:00\t2002\t0\n2002-09-19 00:00:00\t2002\t0\n"
+       "2002-07-11 00:00:00\t2002\t0\n2002-04-23 00:00:00\t2002\t0\n"},
+      {"money in grouped thousands",
+       "nev\tbefizetes\nA\t12 500\nB\t1\u00A0234\u00A0567\nC\t800\nD\t8\u202F050\n",
+       {"VARCHAR(1)", "INT(7)"},
+       "SELECT MIN(befizetes), MAX(befizetes), AVG(befizetes), SUM(befizetes) FROM t;",
+       "800\t1234567\t313979.2500\t1255917\n"},
+      {"decimals computed exactly", "terulet\n12345,67\n0,1\n0,2\n3,12\n",
+       {"DECIMAL(7,2)"},
+       "SELECT MAX(terulet) / MIN(terulet), AVG(terulet), SUM(terulet) FROM t;",
+       "123456.700000\t3087.272500\t12349.09\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    std::string database = "typed_" + std::to_string(++n);
+    process_result run = convert_table(dir, c.table, database);
+    EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
+    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
+    std::string script = testing::read_file(dir / (database + ".sql"));
+    size_t at = 0;
+    for (const std::string& type : c.types) {
+      at = script.find("` " + type, at);
+      EXPECT_NE(at, std::string::npos) << type << "\n" << script;
+    }
+    process_result import = mariadb(script, {"--show-warnings"});
+    ASSERT_EQ(import.exit_code, 0) << import.output;
+    EXPECT_EQ(import.output, "");
+    process_result rows =
+        mariadb("USE `" + database + "`; " + c.query, {"--batch", "--skip-column-names"});
+    EXPECT_EQ(rows.output, c.answer);
+    mariadb("DROP DATABASE IF EXISTS `" + database + "`;");
+  }
+}
+
 // What the type inference cannot hold by design (a date or a time's form
 // decides its type, not whether the day or the time exists): the tool
 // warns, and MariaDB refuses the script.
@@ -971,6 +1077,18 @@ TEST_F(RoundTrip, DesignLimitsAreWarnedAndRefused) {
       {"ido\n12:30\n12:75\n",
        " Figyelem: a(z) `ido` mező 1 értéke nem illik a(z) TIME típushoz (az első: "
        "\"12:75\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"nap\n2024. 01. 05.\n2023. 02. 29.\n",
+       " Figyelem: a(z) `nap` mező 1 értéke nem illik a(z) DATE típushoz (az első: "
+       "\"2023. 02. 29.\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"nap\n2024-01-05\n2024-04-31\n",
+       " Figyelem: a(z) `nap` mező 1 értéke nem illik a(z) DATE típushoz (az első: "
+       "\"2024-04-31\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"mikor\n2024.01.05 8:30\n2024.01.05 24:00\n",
+       " Figyelem: a(z) `mikor` mező 1 értéke nem illik a(z) DATETIME típushoz (az első: "
+       "\"2024.01.05 24:00\"), a MariaDB nem fogadja el a szkriptet.\n"},
+      {"mikor\n2024.01.05 8:30\n2023.02.29 8:30\n",
+       " Figyelem: a(z) `mikor` mező 1 értéke nem illik a(z) DATETIME típushoz (az első: "
+       "\"2023.02.29 8:30\"), a MariaDB nem fogadja el a szkriptet.\n"},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -1086,6 +1204,10 @@ TEST_F(RoundTrip, HostileInputIsWarnedOrAvoided) {
        "1 rekordja nem fér el az InnoDB lapján (az első: 2. sor, 8128 bájt", "ERROR 1118"},
       {"a zero date: MariaDB takes it", {{"t.txt", "nap\n0000.00.00\n2024.05.06\n"}}, no_keys,
        "dátumában nulla a hónap vagy a nap", ""},
+      {"a zero date as Excel writes it", {{"t.txt", "nap\n2024. 05. 00.\n2024. 05. 06.\n"}},
+       no_keys, "dátumában nulla a hónap vagy a nap", ""},
+      {"a zero date with a time", {{"t.txt", "mikor\n2024.00.10 8:30\n2024-05-06 8:30\n"}},
+       no_keys, "dátumában nulla a hónap vagy a nap", ""},
       {"an emoji in a table name", {{"t😀.txt", "a\n1\n"}}, no_keys,
        "tábla neve a Unicode alapsíkján kívüli karaktert", "ERROR 1300"},
       {"an emoji in a field name", {{"t.txt", "😀\n1\n"}}, no_keys,
@@ -1210,7 +1332,9 @@ TEST_F(RoundTrip, KeysRelationshipsAndNamesAreWarnedExactlyWhenRefused) {
        "kis- és nagybetűktől eltekintve", "ERROR 1060"},
       {"a generated key az beside a field id", {{"t.txt", "id\n5\n"}}, "1\nt\ni\naz\nn\nn\n",
        "", ""},
-      {"FLOAT(2,1) to FLOAT(3,2)", {{"p.txt", "k\n1,25\n1,5\n"}, {"c.txt", "f\n1,5\n"}},
+      {"DECIMAL(2,1) to DECIMAL(3,2)", {{"p.txt", "k\n1,25\n1,5\n"}, {"c.txt", "f\n1,5\n"}},
+       "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "típusa különbözik", "ERROR 1452"},
+      {"DECIMAL(3,2) to DECIMAL(3,2)", {{"p.txt", "k\n1,25\n1,5\n"}, {"c.txt", "f\n1,50\n"}},
        "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "", ""},
       {"INT to BIGINT", {{"p.txt", "k\n1234567890\n"}, {"c.txt", "f\n1\n"}},
        "0\ni\n0\n1\ni\nc\nf\np\nk\nn\nn\n", "típusa különbözik", "ERROR 1005"},
@@ -1675,7 +1799,7 @@ TEST_F(RoundTrip, LeadingZerosVersionsAndShortYearsArriveAsWritten) {
   auto types = query("SELECT GROUP_CONCAT(COLUMN_TYPE ORDER BY ORDINAL_POSITION) FROM "
                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = 'rt_ertekek'");
   EXPECT_EQ(types, (std::vector<std::vector<std::string>>{
-                       {"varchar(3),varchar(11),varchar(2),varchar(5),float(4,2),varchar(8),"
+                       {"varchar(3),varchar(11),varchar(2),varchar(5),decimal(4,2),varchar(8),"
                         "varchar(10),date,varchar(5),time"}}));
 }
 

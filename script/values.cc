@@ -1,6 +1,7 @@
 #include "script/values.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "script/writer.h"
@@ -64,6 +65,36 @@ constexpr size_t off_page_bytes = 21;
 constexpr size_t moved_value_bytes = 22;
 constexpr size_t longest_kept_value = 40;
 
+// A date of read_date's form written as MariaDB's 'yyyy-mm-dd', quoted;
+// another value quoted with its points as dashes.
+char* write_date(std::string_view value, char* out, bool* fits) {
+  date_parts date;
+  if (!read_date(value, &date)) {
+    // Escapes add no points: every point written is one of the value's.
+    char* end = write_quoted_text(value, out);
+    replace_in(out, end, '.', '-');
+    *fits = false;
+    return end;
+  }
+  *fits = is_calendar_day(date.year, date.month, date.day);
+  int n = std::snprintf(out, 13, "\"%04ld-%02ld-%02ld\"", date.year, date.month, date.day);
+  return out + n;
+}
+
+// A date with a time of read_datetime's form written as MariaDB's
+// 'yyyy-mm-dd hh:mm:ss', quoted; another value quoted as it is.
+char* write_datetime(std::string_view value, char* out, bool* fits) {
+  datetime_parts t;
+  if (!read_datetime(value, &t)) {
+    *fits = false;
+    return write_quoted_text(value, out);
+  }
+  *fits = is_calendar_datetime(value);
+  int n = std::snprintf(out, 22, "\"%04ld-%02ld-%02ld %02ld:%02ld:%02ld\"", t.date.year,
+                        t.date.month, t.date.day, t.hour, t.minute, t.second);
+  return out + n;
+}
+
 bool is_long_text(const column_type& type) {
   return is_text(type.kind) &&
          (type.kind != type_kind::VARCHAR || 4 * type.length > longest_in_page_varchar);
@@ -91,6 +122,7 @@ size_t in_page_bytes(const column_type& type) {
     }
     case type_kind::DATE:
     case type_kind::TIME: return 3;
+    case type_kind::DATETIME: return 5;
     case type_kind::BOOLEAN: return 1;
   }
   return 8;
@@ -119,16 +151,25 @@ size_t largest_in_page_row(const std::vector<column_type>& tipus) {
 
 bool is_calendar_date(std::string_view value) {
   if (is_full_date_form(value)) return is_calendar_full_date(value);
-  long g[3];
-  int count = 0;
-  if (!read_digit_groups(value, '.', 3, g, &count) || count != 3) return false;
-  return is_calendar_day(g[0], g[1], g[2]);
+  date_parts date;
+  return read_date(value, &date) && is_calendar_day(date.year, date.month, date.day);
+}
+
+bool is_calendar_datetime(std::string_view value) {
+  datetime_parts parts;
+  return read_datetime(value, &parts) &&
+         is_calendar_day(parts.date.year, parts.date.month, parts.date.day) &&
+         parts.hour <= 23 && parts.minute <= 59 && parts.second <= 59;
 }
 
 bool is_zero_date(std::string_view value) {
-  long g[3];
-  int count = 0;
-  return read_digit_groups(value, '.', 3, g, &count) && count == 3 && (g[1] == 0 || g[2] == 0);
+  date_parts date;
+  if (!read_date(value, &date)) {
+    datetime_parts parts;
+    if (!read_datetime(value, &parts)) return false;
+    date = parts.date;
+  }
+  return date.month == 0 || date.day == 0;
 }
 
 bool is_clock_time(std::string_view value) {
@@ -160,6 +201,7 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     }
   }
   number_shape shape;
+  bool plain;
   char* end;
   switch (type.kind) {
     case type_kind::DATE:
@@ -171,11 +213,9 @@ char* write_value(const column_type& type, std::string_view value, char* out,
         *fits = is_calendar_full_date(value);
         return out + 12;
       }
-      // Escapes add no points: every point written is one of the value's.
-      end = write_quoted_text(value, out);
-      replace_in(out, end, '.', '-');
-      *fits = is_calendar_date(value);
-      return end;
+      return write_date(value, out, fits);
+    case type_kind::DATETIME:
+      return write_datetime(value, out, fits);
     case type_kind::TIME:
       *fits = is_clock_time(value);
       return write_quoted_text(value, out);
@@ -188,8 +228,10 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::DOUBLE:
     case type_kind::DECIMAL:
       if (value[0] == '+') value = without_plus(value);
+      plain = read_number_shape(value, &shape);
+      if (!plain && read_grouped_number(value, &shape)) return write_plain_number(value, out);
       // A comma is written as a point, in a number and in text alike.
-      if (!read_number_shape(value, &shape)) {
+      if (!plain) {
         end = write_quoted_text(value, out);
         replace_in(out, end, ',', '.');
         *fits = false;
@@ -202,7 +244,11 @@ char* write_value(const column_type& type, std::string_view value, char* out,
     case type_kind::BIGINT:
     case type_kind::BOOLEAN:
       if (value[0] == '+') value = without_plus(value);
-      if (!read_number_shape(value, &shape) || shape.separator == ',') {
+      plain = read_number_shape(value, &shape);
+      if (!plain && read_grouped_number(value, &shape) && shape.separator == 0) {
+        return write_plain_number(value, out);
+      }
+      if (!plain || shape.separator == ',') {
         *fits = false;
         return write_quoted_text(value, out);
       }

@@ -20,21 +20,27 @@ inline size_t render_room(std::string_view value) {
 
 // Writes one value as the script holds it at `out`, which has room for
 // `render_room(value)` bytes, and returns the end: empty and `filler_value`
-// as NULL; DATE with its points as dashes, quoted; TIME and the text kinds
-// quoted; the fractional kinds with a comma as a point, INT, BIGINT and
+// as NULL; DATE as 'yyyy-mm-dd' and DATETIME as 'yyyy-mm-dd hh:mm:ss',
+// quoted, from any of their forms (read_date, read_datetime); TIME and the
+// text kinds quoted; a grouped number without its group separators; the fractional kinds with a comma as a point, INT, BIGINT and
 // BOOLEAN as they are, when they have a number's form, and quoted
 // otherwise. `*fits` is false when MariaDB will refuse the value as one of
 // its type (a number written as text, a date or time that is not one).
 char* write_value(const column_type& type, std::string_view value, char* out,
                   bool* fits);
 
-// Three groups of ASCII digits separated by points that name a day MariaDB
-// takes as a DATE: a real calendar day, or one with month or day 0.
+// A date of read_date's form that names a day MariaDB takes as a DATE: a
+// real calendar day, or one with month or day 0.
 bool is_calendar_date(std::string_view value);
 
-// Three groups of ASCII digits separated by points whose month or day is 0
-// (0000.00.00, 2024.00.10): a day MariaDB takes, and MySQL 8 in its default
-// mode (NO_ZERO_DATE, NO_ZERO_IN_DATE) refuses.
+// A date with a time of read_datetime's form that MariaDB takes as a
+// DATETIME: a day is_calendar_date takes, hours below 24, minutes and
+// seconds below 60.
+bool is_calendar_datetime(std::string_view value);
+
+// A date of read_date's form, or a date with a time of read_datetime's,
+// whose month or day is 0 (0000.00.00, 2024.00.10): a day MariaDB takes,
+// and MySQL 8 in its default mode (NO_ZERO_DATE, NO_ZERO_IN_DATE) refuses.
 bool is_zero_date(std::string_view value);
 
 // Two or three groups of ASCII digits separated by colons that MariaDB takes

@@ -1,8 +1,5 @@
 #include "source/types.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <algorithm>
 
 #include "source/reader.h"
@@ -16,39 +13,8 @@ bool is_ascii_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Whether the text is non-empty and every code point is a Unicode decimal
-// digit.
-bool unicode_digits_only(std::string_view text) {
-  if (text.empty()) return false;
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
-  }
-  return true;
-}
-
-// Whether a text of Unicode decimal digits has the numeric value 1: zeros,
-// then a single one at the end.
-bool digits_value_is_one(std::string_view text) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
-  int32_t length = static_cast<int32_t>(text.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(s, i, length, c);
-    int32_t digit = u_charDigitValue(c);
-    if (digit == 1) return i == length;
-    if (digit != 0) return false;
-  }
-  return false;
-}
-
 bool is_boolean_value(std::string_view value) {
-  if (value.empty() || is_filler(value) || value == "-1") return true;
+  if (value.empty() || is_filler(value) || value == "-1" || value == "+1") return true;
   bool seen_one = false;
   for (char c : value) {
     if (c == '0') {
@@ -70,24 +36,34 @@ column_type varchar(size_t m) {
   return varchar_type(m);
 }
 
-// A number with a decimal separator: its size comes from every number of
-// the column, so that each of them fits.
+// MariaDB's DECIMAL holds at most 65 digits, 38 of them after the point.
+constexpr size_t most_decimal_digits = 65;
+constexpr size_t most_decimal_scale = 38;
+
+// A number with a decimal separator: an exact DECIMAL, sized from every
+// number of the column, so that each of them fits as written.
 column_type decimal_number(const column_stats& stats) {
   size_t b = stats.most_fraction_digits;
   size_t a = std::max<size_t>(b + stats.most_integer_digits, 1);
-  if (a <= 7) return fractional_type(type_kind::FLOAT, a, b);
-  if (a <= 15) return fractional_type(type_kind::DOUBLE, a, b);
-  if (a <= 65 && b <= 30) return fractional_type(type_kind::DECIMAL, a, b);
-  // No number type holds it: the values are kept as written, as text.
+  if (a <= most_decimal_digits && b <= most_decimal_scale) {
+    return fractional_type(type_kind::DECIMAL, a, b);
+  }
+  // No number type holds it exactly: the values are kept as written, as
+  // text.
   return varchar(stats.most_length);
 }
 
-// Whether the candidate with its one `separator` replaced by a digit is all
-// digits.
-bool number_with_separator(std::string_view v, char separator) {
-  std::string replaced(v);
-  std::replace(replaced.begin(), replaced.end(), separator, '0');
-  return unicode_digits_only(replaced);
+bool is_group_separator(std::string_view rest, size_t* length) {
+  if (!rest.empty() && rest[0] == ' ') {
+    *length = 1;
+  } else if (rest.substr(0, 2) == "\xC2\xA0") {
+    *length = 2;
+  } else if (rest.substr(0, 3) == "\xE2\x80\xAF") {
+    *length = 3;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -127,6 +103,7 @@ std::string type_text(const column_type& type) {
     case type_kind::LONGTEXT: return "LONGTEXT";
     case type_kind::DATE: return "DATE";
     case type_kind::TIME: return "TIME";
+    case type_kind::DATETIME: return "DATETIME";
     case type_kind::BOOLEAN: return "BOOLEAN";
   }
   return "";
@@ -182,18 +159,116 @@ bool read_digit_groups(std::string_view value, char separator, int most,
   return true;
 }
 
-bool is_date_form(std::string_view value) {
-  size_t n = value.size();
-  if (is_full_date_form(value)) return true;
-  if (n < 8 || n > 10 || value[4] != '.') return false;
-  for (size_t i = 0; i < 4; ++i) {
-    if (!is_ascii_digit(value[i])) return false;
+bool read_grouped_number(std::string_view value, number_shape* shape) {
+  size_t p = 0, n = value.size();
+  if (p < n && value[p] == '-') ++p;
+  size_t first = p;
+  while (p < n && p - first < 4 && is_ascii_digit(value[p])) ++p;
+  size_t digits = p - first;
+  if (digits == 0 || digits > 3 || value[first] == '0') return false;
+  std::string_view separator;
+  size_t groups = 0;
+  for (size_t length; p < n && is_group_separator(value.substr(p), &length); ++groups) {
+    std::string_view here = value.substr(p, length);
+    if (groups > 0 && here != separator) return false;
+    separator = here;
+    p += length;
+    if (n - p < 3 || !is_ascii_digit(value[p]) || !is_ascii_digit(value[p + 1]) ||
+        !is_ascii_digit(value[p + 2])) {
+      return false;
+    }
+    p += 3;
+    digits += 3;
+    if (p < n && is_ascii_digit(value[p])) return false;
   }
-  size_t point = value.find('.', 5);
-  if (point == std::string_view::npos) return false;
-  size_t month = point - 5, day = n - point - 1;
-  return month >= 1 && month <= 2 && day >= 1 && day <= 2 &&
-         is_digit_groups(value.substr(5), '.', 2);
+  if (groups == 0) return false;
+  char decimal = 0;
+  size_t fraction = 0;
+  if (p < n && (value[p] == '.' || value[p] == ',')) {
+    decimal = value[p++];
+    while (p < n && is_ascii_digit(value[p])) ++p, ++fraction;
+  }
+  if (p != n) return false;
+  shape->separator = decimal;
+  shape->integer_digits = digits;
+  shape->fraction_digits = fraction;
+  shape->grouped = true;
+  return true;
+}
+
+char* write_plain_number(std::string_view value, char* out) {
+  for (char c : value) {
+    if (is_ascii_digit(c) || c == '-') {
+      *out++ = c;
+    } else if (c == ',' || c == '.') {
+      *out++ = '.';
+    }
+  }
+  return out;
+}
+
+bool read_date(std::string_view v, date_parts* date) {
+  auto digit = [&v](size_t i) { return i < v.size() && is_ascii_digit(v[i]); };
+  if (is_full_date_form(v)) {
+    auto two = [&v](size_t i) { return (v[i] - '0') * 10L + (v[i + 1] - '0'); };
+    *date = date_parts{two(0) * 100 + two(2), two(5), two(8)};
+    return true;
+  }
+  if (v.size() < 8 || !digit(0) || !digit(1) || !digit(2) || !digit(3)) return false;
+  char separator = v[4];
+  if (separator != '.' && separator != '-') return false;
+  bool spaced = separator == '.' && v[5] == ' ';
+  size_t p = 5 + (spaced ? 1 : 0);
+  auto group = [&](long* number) {
+    size_t start = p;
+    *number = 0;
+    while (digit(p) && p - start < 3) *number = *number * 10 + (v[p++] - '0');
+    return p - start >= 1 && p - start <= 2;
+  };
+  long month = 0, day = 0;
+  if (!group(&month) || p >= v.size() || v[p++] != separator) return false;
+  if (spaced && (p >= v.size() || v[p++] != ' ')) return false;
+  if (!group(&day)) return false;
+  if (separator == '.' && p < v.size() && v[p] == '.') ++p;
+  if (p != v.size()) return false;
+  *date = date_parts{(v[0] - '0') * 1000L + (v[1] - '0') * 100 + (v[2] - '0') * 10 + (v[3] - '0'),
+                     month, day};
+  return true;
+}
+
+bool is_date_form(std::string_view value) {
+  date_parts date;
+  return read_date(value, &date);
+}
+
+bool read_datetime(std::string_view value, datetime_parts* parts) {
+  size_t space = value.rfind(' ');
+  if (space == std::string_view::npos || !read_date(value.substr(0, space), &parts->date)) {
+    return false;
+  }
+  std::string_view time = value.substr(space + 1);
+  long groups[3] = {0, 0, 0};
+  int count = 0;
+  if (time.size() > 8 || !read_digit_groups(time, ':', 3, groups, &count) || count < 2) {
+    return false;
+  }
+  // One or two digits in each group: the longest form is hh:mm:ss.
+  for (size_t i = 0, digits = 0; i <= time.size(); ++i) {
+    if (i == time.size() || time[i] == ':') {
+      digits = 0;
+    } else if (++digits > 2) {
+      return false;
+    }
+  }
+  parts->hour = groups[0];
+  parts->minute = groups[1];
+  parts->second = count == 3 ? groups[2] : 0;
+  return true;
+}
+
+bool is_datetime_form(std::string_view value) {
+  datetime_parts parts;
+  return read_datetime(value, &parts);
 }
 
 bool is_digit_groups(std::string_view value, char separator, int count) {
@@ -244,8 +319,12 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
   std::string_view number = value[0] == '+' ? without_plus(value) : value;
   char c = number[0];
   number_shape shape;
-  // A digit, '-', '.' or ',': from ',' to '9', but '/'.
-  if (static_cast<unsigned char>(c - ',') < 14 && c != '/' && read_number_shape(number, &shape)) {
+  // A digit, '-', '.' or ',': from ',' to '9', but '/'. Groups are looked
+  // for only while the column may still be one of numbers: a date or a
+  // time column is told from its first value.
+  if (static_cast<unsigned char>(c - ',') < 14 && c != '/' &&
+      (read_number_shape(number, &shape) ||
+       (stats.number_values && read_grouped_number(number, &shape)))) {
     stats.most_integer_digits = std::max(stats.most_integer_digits, shape.integer_digits);
     stats.most_fraction_digits = std::max(stats.most_fraction_digits, shape.fraction_digits);
     stats.has_number = true;
@@ -257,6 +336,7 @@ __attribute__((always_inline)) inline void observe_one(column_stats& stats, std:
   if (stats.date_values && !is_full_date_form(value) && !is_date_form(value)) {
     stats.date_values = false;
   }
+  if (stats.datetime_values && !is_datetime_form(value)) stats.datetime_values = false;
   if (stats.time_values && !is_short_time_form(value) && !is_time_form(value)) {
     stats.time_values = false;
   }
@@ -285,46 +365,47 @@ void merge_stats(column_stats& stats, const column_stats& later) {
   stats.number_values = stats.number_values && later.number_values;
   stats.fraction_values = stats.fraction_values || later.fraction_values;
   stats.date_values = stats.date_values && later.date_values;
+  stats.datetime_values = stats.datetime_values && later.datetime_values;
   stats.time_values = stats.time_values && later.time_values;
   stats.null_values += later.null_values;
 }
 
 namespace {
 
+// The type of an integer candidate `v` of the form `shape`: its width the
+// candidate's digits and minus, or the column's most digits where they are
+// more; a number of 19 digits or more is text.
+column_type integer_type(const column_stats& stats, std::string_view v,
+                         const number_shape& shape) {
+  size_t width = std::max(shape.integer_digits + (v[0] == '-' ? 1 : 0),
+                          stats.most_integer_digits);
+  if (stats.most_integer_digits <= 9) return int_type(width);
+  if (stats.most_integer_digits <= 18) return bigint_type(width);
+  return varchar(stats.most_length);
+}
+
 // The type the candidate gives, the column's other numbers sizing a
 // fraction and the column's dates deciding a DATE.
 column_type candidate_type(const column_stats& stats) {
   const std::string& v = stats.candidate;
-  size_t m = stats.candidate_length;  // the kind's own width
-  size_t text = stats.most_length;    // a text column holds every value whole
-  size_t points = count_of(v, '.');
-  size_t commas = count_of(v, ',');
+  size_t text = stats.most_length;  // a text column holds every value whole
+  // MariaDB reads a year of fewer digits by its own rule (24.05.06 is
+  // 2024, 69.01.01 is 2069), and a version number (10.11.6) as a date:
+  // only four-digit years make a date.
+  if (is_date_form(v)) return stats.date_values ? plain_type(type_kind::DATE) : varchar(text);
+  if (is_datetime_form(v)) {
+    return stats.datetime_values ? plain_type(type_kind::DATETIME) : varchar(text);
+  }
+  std::string_view number = without_plus(v);
+  number_shape shape;
+  if (read_number(number, &shape)) {
+    if (shape.separator != 0) return decimal_number(stats);
+    // 1, -1 or +1 in a column of 0 and 1 (and -1).
+    bool one = number == "1" || number == "-1";
+    if (one && stats.boolean_values) return plain_type(type_kind::BOOLEAN);
+    return integer_type(stats, number, shape);
+  }
   size_t colons = count_of(v, ':');
-  if (points == 1) {
-    return number_with_separator(v, '.') ? decimal_number(stats) : varchar(text);
-  }
-  if (commas == 1) {
-    return number_with_separator(v, ',') ? decimal_number(stats) : varchar(text);
-  }
-  if (points == 2 && is_digit_groups(v, '.', 3)) {
-    // MariaDB reads a year of fewer digits by its own rule (24.05.06 is
-    // 2024, 69.01.01 is 2069), and a version number (10.11.6) as a date.
-    return stats.date_values ? plain_type(type_kind::DATE) : varchar(text);
-  }
-  if (unicode_digits_only(v)) {
-    if (digits_value_is_one(v) && stats.boolean_values) {
-      return plain_type(type_kind::BOOLEAN);
-    }
-    if (m <= 9) return int_type(m);
-    if (m <= 18) {
-      return bigint_type(m);
-    }
-    return varchar(text);
-  }
-  if (v == "-1") {
-    return stats.boolean_values ? plain_type(type_kind::BOOLEAN)
-                                : int_type(2);
-  }
   if (colons == 1 || colons == 2) {
     // MariaDB would read another time from a value of another form.
     return stats.time_values ? plain_type(type_kind::TIME) : varchar(text);
@@ -337,7 +418,6 @@ column_type candidate_type(const column_stats& stats) {
 column_type infer_type(const column_stats& stats) {
   column_type type = candidate_type(stats);
   bool number = is_integer(type.kind) || type.kind == type_kind::BOOLEAN ||
-                type.kind == type_kind::FLOAT || type.kind == type_kind::DOUBLE ||
                 type.kind == type_kind::DECIMAL;
   if (!number) return type;
   // A number type would drop the zero, and MariaDB would refuse a value
@@ -360,15 +440,16 @@ bool looks_like_record(const std::vector<std::string>& mezok,
       case type_kind::INT:
       case type_kind::BIGINT:
       case type_kind::BOOLEAN:
-        if (read_number_shape(name, &shape) && shape.separator == 0) return true;
-        break;
       case type_kind::FLOAT:
       case type_kind::DOUBLE:
       case type_kind::DECIMAL:
-        if (read_number_shape(name, &shape)) return true;
+        // Any number: "1,5" or "+5" over an integer column is a value that
+        // the column cannot hold as it is, not a name.
+        if (read_number(without_plus(name), &shape)) return true;
         break;
       case type_kind::DATE:
-        if (is_date_form(name)) return true;
+      case type_kind::DATETIME:
+        if (is_date_form(name) || is_datetime_form(name)) return true;
         break;
       case type_kind::TIME:
         if (is_time_form(name)) return true;

@@ -15,8 +15,10 @@
 namespace vornal {
 
 // The MySQL type of a column. The three number kinds with a fraction
-// (FLOAT, DOUBLE, DECIMAL) are written alike, and so are the four text
-// kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT); BIGINT is written as INT is.
+// (FLOAT, DOUBLE, DECIMAL) are written alike (the inference gives DECIMAL
+// alone: FLOAT and DOUBLE keep a binary fraction, not the decimal one),
+// and so are the four text kinds (VARCHAR, TEXT, MEDIUMTEXT, LONGTEXT);
+// BIGINT is written as INT is.
 enum class type_kind {
   INT,
   BIGINT,
@@ -29,6 +31,7 @@ enum class type_kind {
   LONGTEXT,
   DATE,
   TIME,
+  DATETIME,
   BOOLEAN,
 };
 
@@ -43,7 +46,7 @@ struct column_type {
   bool operator==(const column_type&) const = default;
 };
 
-// The type as the script and the console show it: "INT(3)", "FLOAT(3,2)",
+// The type as the script and the console show it: "INT(3)", "DECIMAL(3,2)",
 // "VARCHAR(12)", "TEXT", "DATE", ...
 std::string type_text(const column_type& type);
 
@@ -82,20 +85,20 @@ struct column_stats {
   size_t most_length = 0;       // the longest value as written, in code points
   size_t most_bytes = 0;        // the longest value in bytes
   bool has_candidate = false;
-  // Over the values that have a number's form (optional minus, ASCII digits
-  // with at most one "." or ","): the most digits before and after the
-  // separator.
+  // Over the values that have a number's form (read_number: an optional
+  // sign, ASCII digits with at most one "." or ",", the integer digits
+  // perhaps in groups): the most digits before and after the separator.
   size_t most_integer_digits = 0;
   size_t most_fraction_digits = 0;
   bool has_number = false;
-  // Whether every value is empty, `filler_value`, 0, 1 or -1.
+  // Whether every value is empty, `filler_value`, 0, 1, -1 or +1.
   bool boolean_values = true;
   // Whether a value is a number with a leading zero (see
   // has_leading_zero): a number type would drop it.
   bool leading_zero = false;
   // Whether every value is empty, `filler_value`, blank or a number (see
-  // read_number_shape; a plus sign before it is taken): a number type
-  // takes no other value as written.
+  // read_number; a plus sign before it is taken): a number type takes no
+  // other value as written.
   bool number_values = true;
   // Whether a number has a decimal separator: an integer type would round
   // it.
@@ -103,6 +106,9 @@ struct column_stats {
   // Whether every value is empty, `filler_value` or a date with a
   // four-digit year (see is_date_form).
   bool date_values = true;
+  // Whether every value is empty, `filler_value` or a date with a time
+  // (see is_datetime_form).
+  bool datetime_values = true;
   // Whether every value is empty, `filler_value` or a time of two or three
   // groups of digits (see is_time_form).
   bool time_values = true;
@@ -124,23 +130,29 @@ void merge_stats(column_stats& stats, const column_stats& later);
 
 // The type of a column from its statistics: the candidate's type, except
 // that a column with a leading zero, or with a value that is no number, is
-// text rather than a number; an integer column with a fraction among its
-// numbers has a fraction's type; a column is a DATE only when every value
-// is a date with a four-digit year, and a TIME only when every value has a
+// text rather than a number; a signed number is a number (-12 is INT(3));
+// a column of fractions, or an integer column with a fraction among its
+// numbers, is an exact DECIMAL with the digits and decimals its numbers
+// need, and text where MariaDB's DECIMAL cannot hold them (over 65 digits
+// or 38 decimals); a column is a DATE only when every value is a date with
+// a four-digit year (read_date), a DATETIME only when every value is one
+// with a time (read_datetime), and a TIME only when every value has a
 // time's form. So every value arrives as written.
 column_type infer_type(const column_stats& stats);
 
 // A value with a number's form: an optional leading minus, then ASCII digits
-// with at most one "." or "," among them, and at least one digit.
+// with at most one "." or "," among them, and at least one digit; or such a
+// number with its integer digits grouped by three (read_grouped_number).
 struct number_shape {
   char separator = 0;  // '.', ',' or 0 when there is none
   size_t integer_digits = 0;
   size_t fraction_digits = 0;
+  bool grouped = false;  // the integer digits are grouped by three
 };
 
-// Whether `value` has a number's form; fills `*shape` when it has. Always
-// inline: it runs for nearly every value of a table, and a call would cost
-// more than the reading.
+// Whether `value` has a number's form without groups; fills `*shape` when
+// it has. Always inline: it runs for nearly every value of a table, and a
+// call would cost more than the reading.
 __attribute__((always_inline)) inline bool read_number_shape(std::string_view value, number_shape* shape) {
   const char* p = value.data();
   const char* end = p + value.size();
@@ -160,8 +172,29 @@ __attribute__((always_inline)) inline bool read_number_shape(std::string_view va
   shape->separator = separator;
   shape->integer_digits = integer_digits;
   shape->fraction_digits = fraction_digits;
+  shape->grouped = false;
   return true;
 }
+
+// Whether `value` is a number whose integer digits are written in groups
+// of three, as Hungarian spreadsheets and users write thousands: an
+// optional minus, one to three digits (the first not 0), then one or more
+// groups of a separator and three digits, the separator one U+00A0, one
+// U+202F or one space, the same throughout; then optionally a "." or ","
+// and digits ("12 500", "-1 234 567,5"; not "1 200 Ft", "12 50" or
+// "012 500"). Fills `*shape` with the digits, the separators not counted.
+bool read_grouped_number(std::string_view value, number_shape* shape);
+
+// Whether `value` is a number a number column takes as that number: of
+// read_number_shape's form, or of read_grouped_number's.
+inline bool read_number(std::string_view value, number_shape* shape) {
+  return read_number_shape(value, shape) || read_grouped_number(value, shape);
+}
+
+// The number without its group separators at `out`, which has room for
+// value.size() bytes, a "," as a point: what MariaDB reads as the number
+// of a value read_number accepts. Returns the end.
+char* write_plain_number(std::string_view value, char* out);
 
 // A number written with a plus sign, without it: MariaDB takes "+5" as 5
 // (and "+2,5" as 2.5). Any other value, "+-5" and "+x" among them, is
@@ -170,7 +203,7 @@ __attribute__((always_inline)) inline bool read_number_shape(std::string_view va
 __attribute__((always_inline)) inline std::string_view without_plus(std::string_view value) {
   number_shape shape;
   if (value.size() < 2 || value[0] != '+' || value[1] == '-' ||
-      !read_number_shape(value.substr(1), &shape)) {
+      !read_number(value.substr(1), &shape)) {
     return value;
   }
   return value.substr(1);
@@ -183,11 +216,38 @@ inline bool has_leading_zero(std::string_view value, const number_shape& shape) 
   return shape.integer_digits >= 2 && value[value[0] == '-' ? 1 : 0] == '0';
 }
 
-// Whether `value` is a date in the form the script writes as a DATE with
-// its year as written: four ASCII digits, a point, one or two digits, a
-// point, one or two digits ("2023.05.01", "2024.5.4"; not "24.05.06" or
-// "10.11.6", which MariaDB would read as other years).
+// A day as a date's form names it.
+struct date_parts {
+  long year = 0, month = 0, day = 0;
+};
+
+// Whether `value` is a date with a four-digit year, in one of the forms
+// Hungarian users and spreadsheets write: the year, the month and the day
+// of one or two digits each, separated by "." ("2023.05.01", "2024.5.4",
+// "2024.01.05."), by ". " as Excel writes them ("2024. 01. 05."), the
+// closing point optional after either, or by "-" ("2024-01-05"). Fills
+// `*date`. Not "24.05.06" or "10.11.6", which MariaDB would read as other
+// years, nor "2024.01-05".
+bool read_date(std::string_view value, date_parts* date);
+
+// Whether `value` has read_date's form: the script writes it as a DATE
+// with its year as written.
 bool is_date_form(std::string_view value);
+
+// A date with a time of day, as the form names it.
+struct datetime_parts {
+  date_parts date;
+  long hour = 0, minute = 0, second = 0;
+};
+
+// Whether `value` is a date of read_date's form, one space and a time of
+// two or three groups of one or two ASCII digits separated by ":" ("2002.4.23
+// 0:00:00", "2011.05.12 18:30", "2025. 01. 13. 7:42", "2024-01-05
+// 08:30:00"). Fills `*parts`; a time without seconds has second 0.
+bool read_datetime(std::string_view value, datetime_parts* parts);
+
+// Whether `value` has read_datetime's form.
+bool is_datetime_form(std::string_view value);
 
 // Whether `value` is a date of the common form YYYY.MM.DD: is_date_form's
 // form of ten characters, told at once. Inline: it runs for every value of
@@ -226,10 +286,11 @@ bool read_digit_groups(std::string_view value, char separator, int most,
 bool is_digit_groups(std::string_view value, char separator, int count);
 
 // Whether a first line of field names `mezok` reads as a record of a table
-// of these types: a name has the form of its column's values where they
-// are numbers (INT, BIGINT, FLOAT, DOUBLE, DECIMAL, BOOLEAN), dates or
-// times. "1", "2001.05.28" or "12:30" over such a column is a value, not a
-// field's name.
+// of these types: a name has the form of a value of its column's kind where
+// the column holds numbers (INT, BIGINT, FLOAT, DOUBLE, DECIMAL, BOOLEAN:
+// any number, signed, with a fraction or grouped), dates, date-times or
+// times. "1", "+5", "1,5", "2001.05.28" or "12:30" over such a column is a
+// value, not a field's name.
 bool looks_like_record(const std::vector<std::string>& mezok,
                        const std::vector<column_type>& tipus);
 
