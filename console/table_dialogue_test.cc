@@ -109,6 +109,13 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
                 t::done_refused(dir / "db.sql", 1, 3) + t::again_question());
 }
 
+// The summary's line of a table whose values were read from Excel's quotes.
+std::string excel_quotes_line(const std::string& upper) {
+  return " \x1b[32m" + upper +
+         "\x1b[0m idézőjelei: \x1b[33mExcel szerint olvasva (a \"\" egy idézőjel, az "
+         "idézőjeles értékben sortörés is lehet)\x1b[0m\n";
+}
+
 TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
   temp_dir dir;
   write_file(dir / "enekes.txt", "\xEF\xBB\xBFid;nev;\"megj\"\r\n1;Kiss;\"a;b \"\"c\"\"\"\r\n");
@@ -117,7 +124,7 @@ TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
             t::banner() + t::setup({"enekes.txt"}, "", {"enekes"}) + t::table_start("ENEKES") +
                 t::summary("ENEKES", "id,nev,megj", {"BOOLEAN", "VARCHAR(4)", "VARCHAR(7)"}) +
                 " \x1b[32mENEKES\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
-                t::key_count_prompt({}) + t::relations_question() +
+                excel_quotes_line("ENEKES") + t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(1,\"Kiss\",\"a;b \\\"c\\\"\");"), std::string::npos)
       << read_file(dir / "db.sql");

@@ -29,8 +29,10 @@ struct converted_table {
   // The file has no header line: its first line is a record, its fields
   // are mezo1, mezo2, ... (in every reading of the pass).
   bool first_line_data = false;
-  // What separates the values: '\t', or ';' (see separator_of).
+  // What separates the values: '\t', ';' or ',' (see line_source::separator).
   char separator = '\t';
+  // A value or a name was read from Excel's quotes (see excel_unquote).
+  bool excel_quotes = false;
   // What the analysis read of the file: every later reading of the pass
   // must read the same bytes.
   file_fingerprint fingerprint;

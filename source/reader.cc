@@ -237,6 +237,7 @@ struct alignas(64) part_slot : line_visitor {
   char separator = '\t';
   part_scan found;
   bool excel_quotes = false;  // a value in Excel's quotes was read
+  bool excel = true;  // values in Excel's quotes lose them (see header_line)
   std::vector<std::string_view> fields;
   std::vector<std::string> unquoted;
 
@@ -251,7 +252,13 @@ struct alignas(64) part_slot : line_visitor {
       unquote_values(values, &unquoted);
     } else if (std::memchr(line.data(), '"', line.size()) != nullptr) {
       // Two quote characters as written are the missing value.
-      excel_quotes |= read_quoted_values(values, &unquoted, true);
+      if (excel) {
+        excel_quotes |= read_quoted_values(values, &unquoted, true);
+      } else {
+        for (std::string_view& value : values) {
+          if (value.size() == 2 && value[0] == '"' && value[1] == '"') value = filler_value;
+        }
+      }
     }
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
     visitor->record(values, number);
@@ -266,13 +273,19 @@ struct header_line : line_visitor {
   char separator = '\t';
   bool unquote = false;
   bool excel_quotes = false;  // a name was in Excel's quotes
+  bool all_quoted = false;    // every name is in quotes, in a tab-separated file
   std::vector<std::string> unquoted;  // names whose doubled quotes were halved
   bool line(std::string_view line, std::vector<std::string_view>& fields, size_t) override {
     if (separator != '\t') {
       split_separated(trim_line(line), separator, &fields, &unquoted, &excel_quotes);
     } else {
       trim_fields(line, &fields);
-      if (!unquote && std::memchr(line.data(), '"', line.size()) != nullptr) {
+      // Names all in quotes are a database's export, not Excel's: its
+      // values keep their quotes, as the names do (unquote takes them off).
+      all_quoted = std::all_of(fields.begin(), fields.end(), [](std::string_view name) {
+        return name.size() >= 2 && name.front() == '"' && name.back() == '"';
+      });
+      if (!unquote && !all_quoted && std::memchr(line.data(), '"', line.size()) != nullptr) {
         excel_quotes = read_quoted_values(fields, &unquoted, false);
       }
     }
@@ -312,6 +325,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
   bool check_utf8 = is_utf8_name(lines.encoding());
   bool empty_start = false;  // nothing but a byte-order mark opens the file
   bool header_quotes = false;  // a field name in Excel's quotes
+  bool excel_values = true;    // values may be in Excel's quotes
   char separator = '\t';
   ordered_work steps;
   steps.produce = [&](size_t index, size_t* bytes) {
@@ -327,6 +341,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       empty_start = scan.lines == 0 && !scan.bad_bytes;
       if (scan.lines >= 1 && !scan.bad_bytes) {
         header_quotes = first.excel_quotes;
+        excel_values = !first.all_quoted;
         std::vector<std::string> halved;
         if (options.unquote && first.separator == '\t') unquote_values(first.values, &halved);
         names.assign(first.values.begin(), first.values.end());
@@ -344,6 +359,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     slot.header = &header;
     slot.unquote = options.unquote;
     slot.separator = separator;
+    slot.excel = excel_values;
     slot.first_line_data = options.first_line_data;
     return true;
   };
