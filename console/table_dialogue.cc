@@ -146,9 +146,7 @@ pass_result table_definition(console& io, conversion_state& state) {
   if (state.tablak.empty()) {
     // An empty database is no conversion: no script is left behind.
     state.fki.discard();
-    io.out << " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript nem "
-              "készült el."
-           << '\n';
+    io.out << no_source_message(state.other_tables) << '\n';
     return pass_result::failed;
   }
   for (const std::string& entry : state.tablak) {
