@@ -280,10 +280,14 @@ struct header_line : line_visitor {
       split_separated(trim_line(line), separator, &fields, &unquoted, &excel_quotes);
     } else {
       trim_fields(line, &fields);
-      // Names all in quotes are a database's export, not Excel's: its
-      // values keep their quotes, as the names do (unquote takes them off).
-      all_quoted = std::all_of(fields.begin(), fields.end(), [](std::string_view name) {
-        return name.size() >= 2 && name.front() == '"' && name.back() == '"';
+      // Names all in quotes, none in Excel's form, are a database's export:
+      // its values keep their quotes, as the names do (unquote takes them
+      // off).
+      std::string scratch;
+      all_quoted = std::all_of(fields.begin(), fields.end(), [&scratch](std::string_view name) {
+        std::string_view inner;
+        return name.size() >= 2 && name.front() == '"' && name.back() == '"' &&
+               !excel_unquote(name, &inner, &scratch);
       });
       if (!unquote && !all_quoted && std::memchr(line.data(), '"', line.size()) != nullptr) {
         excel_quotes = read_quoted_values(fields, &unquoted, false);
