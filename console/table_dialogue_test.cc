@@ -218,6 +218,36 @@ TEST(TableDefinition, AFirstLineThatLooksLikeARecordIsAskedAbout) {
   }
 }
 
+TEST(TableDefinition, SpreadsheetFilesAreNamedBesideATableAndInPlaceOfOne) {
+  const std::string warning =
+      " Figyelem: a(z) ules.csv nem forrásállomány, a program nem olvassa be: ha táblaként "
+      "kell, nevezze át „.txt” végűre (ules.txt).\n";
+  {
+    temp_dir dir;
+    write_file(dir / "ules.csv", "id;nev\r\n1;Kiss\r\n");
+    write_file(dir / "tanulo.txt", "id\tnev\n1\tKiss\n2\tNagy\n3\tTóth\n");
+    testing::dialogue_run run = convert(dir, "0\ni\n1\nn\nn\n");
+    std::string setup = t::setup({"tanulo.txt"}, "");
+    setup.insert(setup.find(t::separator), warning);
+    EXPECT_EQ(run.output, t::banner() + setup + t::table_start("TANULO") +
+                              t::summary("TANULO", "id,nev", {"INT(1)", "VARCHAR(4)"}) +
+                              t::key_count_prompt({"id"}) + t::automatic_key("id", "INT(1)") +
+                              t::relations_question() + t::done(dir / "db.sql", 1, 3) +
+                              t::again_question());
+  }
+  temp_dir dir;
+  write_file(dir / "ules.csv", "id;nev\r\n1;Kiss\r\n");
+  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
+  std::string setup = t::setup({}, "");
+  setup.insert(setup.find(t::separator), warning);
+  EXPECT_EQ(run.output, t::banner() + setup +
+                            " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, csak "
+                            "„.csv” vagy „.tsv” (ules.csv), ezeket a program nem olvassa be: "
+                            "nevezze át őket „.txt” végűre. A szkript nem készült el.\n" +
+                            t::again_question());
+  EXPECT_EQ(testing::folder_entries(dir.path()), std::vector<std::string>{"ules.csv"});
+}
+
 TEST(TableDefinition, AFolderWithoutSourcesLeavesNoScript) {
   temp_dir dir;
   write_file(dir / "jegyzet.md", "x\n");
