@@ -154,9 +154,9 @@ TEST(TableDefinition, TablesSavedBySpreadsheetsArriveAsTheyHeldThem) {
        "3\tTóth Éva\t\"Petőfi u. 3.\n2. em. 4.\nGyőr\"\t\r\n4\tSzabó Ede\tRév u. 4.\t\r\n",
        "LAKCIM", "id,nev,cim,telefon", {"INT(1)", "VARCHAR(9)", "VARCHAR(27)", "VARCHAR(15)"},
        excel_quotes_line("LAKCIM"), "INT(1)", 4,
-       "(1,\"Kiss Anna\",\"Kossuth tér 1.\nBudapest\",\"+36 30 123 4567\"),\n"
+       "(1,\"Kiss Anna\",\"Kossuth tér 1.\\nBudapest\",\"+36 30 123 4567\"),\n"
        "(2,\"Nagy Béla\",\"Fő u. 2.\",\"+36 1 234 5678\"),\n"
-       "(3,\"Tóth Éva\",\"Petőfi u. 3.\n2. em. 4.\nGyőr\",NULL),\n"
+       "(3,\"Tóth Éva\",\"Petőfi u. 3.\\n2. em. 4.\\nGyőr\",NULL),\n"
        "(4,\"Szabó Ede\",\"Rév u. 4.\",NULL);"},
       {"telepules.txt",
        "id,nev,varmegye\n1,Almásfüzitő,Komárom-Esztergom\n2,\"Budapest, XI. kerület\",\n",
@@ -167,7 +167,7 @@ TEST(TableDefinition, TablesSavedBySpreadsheetsArriveAsTheyHeldThem) {
        "MEGJ", "id,nev,megj", {"INT(1)", "VARCHAR(4)", "VARCHAR(21)"},
        " \x1b[32mMEGJ\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
            excel_quotes_line("MEGJ"),
-       "INT(1)", 2, "(1,\"Kiss\",\"első sor\r\nmásodik sor\"),\n(2,\"Nagy\",NULL);"},
+       "INT(1)", 2, "(1,\"Kiss\",\"első sor\\r\\nmásodik sor\"),\n(2,\"Nagy\",NULL);"},
       {"osztaly.txt", "id\t nev\t osztaly\n1\t Kiss\t 10.A\n2\t Nagy\t 9.B\n", "OSZTALY",
        "id, nev, osztaly", {"INT(1)", "VARCHAR(5)", "VARCHAR(5)"},
        " Figyelem: a(z) `osztaly` tábla mezőnevei az első kivételével szóközzel kezdődnek (a "
@@ -506,7 +506,7 @@ TEST(TableDefinition, ValuesInExcelsQuotesReadTheSameOnThreads) {
       scripts[threads > 1] = testing::read_bytes(dir / "db.sql");
       transcripts[threads > 1] = run.output;
     }
-    EXPECT_NE(scripts[0].find("(398,\"xxxxxx\\\"398\\\"\nyyy\"),"), std::string::npos)
+    EXPECT_NE(scripts[0].find("(398,\"xxxxxx\\\"398\\\"\\nyyy\"),"), std::string::npos)
         << separator;
     EXPECT_NE(transcripts[0].find("(1 tábla, 400 rekord)"), std::string::npos) << separator;
     EXPECT_TRUE(scripts[1] == scripts[0]) << separator;
