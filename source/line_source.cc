@@ -276,15 +276,15 @@ bool line_source::next_part(text_part* part, std::string* err) {
 }
 
 bool line_source::tell_separator(std::string* err) {
-  auto first_line_end = [this] {
-    return std::find_if(text_.data(), text_.data() + size_,
-                        [](char c) { return c == '\n' || c == '\r'; });
-  };
-  while (first_line_end() == text_.data() + size_ && !end_of_file_ && !decode_error_) {
+  // The text looked at holds no line end: a first line of any length
+  // costs time in proportion.
+  size_t end = 0;
+  for (;;) {
+    while (end < size_ && text_[end] != '\n' && text_[end] != '\r') ++end;
+    if (end < size_ || end_of_file_ || decode_error_) break;
     if (!fill(err)) return false;
   }
-  const char* end = first_line_end();
-  separator_ = separator_of_line(std::string_view(text_.data(), end - text_.data()));
+  separator_ = separator_of_line(std::string_view(text_.data(), end));
   if (separator_ != ',') return true;
   // A comma in a first line without a tab or a semicolon may be text: the
   // file is separated by commas when its start agrees.
