@@ -207,6 +207,20 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
   }
 }
 
+TEST(ReadSourceTable, TheStartOfAFileTellsItsCommas) {
+  // Lines beyond the first 64 KiB do not undo the commas; within, a line
+  // that splits otherwise does.
+  std::string start = "a,b\n";
+  while (start.size() < comma_window + 100) start += "1,\"x\ny\"\n";
+  source_table late = read(start + "1,2,3\n");
+  EXPECT_EQ(late.mezok, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(late.adatok.back(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(late.adatok.front(), (std::vector<std::string>{"1", "x\ny"}));
+  source_table early = read("a,b\n1,2,3\n" + start.substr(4));
+  EXPECT_EQ(early.mezok, std::vector<std::string>{"a,b"});
+  EXPECT_EQ(early.adatok.front(), std::vector<std::string>{"1,2,3"});
+}
+
 TEST(UnquoteValue, OnlyAValueInQuotesLosesThemAndDoubledQuotesAreHalved) {
   const struct {
     std::string value, unquoted;
