@@ -93,6 +93,24 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
+// Where the first CR or LF of the `size` bytes at `text` from `from` is;
+// `size` when there is none.
+size_t next_line_end(const char* text, size_t from, size_t size) {
+  size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                               _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    if (int bits = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return size;
+}
+
 // Where the last whole line of the `size` bytes at `text` ends, just after
 // its line end; 0 when there is none. Only the bytes from `from` on are
 // looked at: those before hold no line end. A CR at the very end may be the
@@ -107,12 +125,41 @@ size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_
 
 }  // namespace
 
+namespace {
+
+// Where the first quote, CR or LF (and tab, with `tabs`) of the text from
+// `from` up to `size` is; `size` when there is none.
+size_t next_quote_or_end(const char* text, size_t from, size_t size, bool tabs) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8(tabs ? '\t' : '"');
+  for (; i + 16 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, tab)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    if (int bits = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < size; ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\n' || c == '\r' || (tabs && c == '\t')) return i;
+  }
+  return size;
+}
+
+}  // namespace
+
 quoted_field read_quoted_field(std::string_view text, size_t open, char separator,
                                bool at_end) {
   quoted_field field;
   bool line_end = false, doubled = false;
   size_t limit = std::min(text.size(), open + longest_quoted_field);
   for (size_t i = open + 1; i < limit; ++i) {
+    // Most bytes are none of those that count.
+    i = next_quote_or_end(text.data(), i, limit, separator == '\t');
+    if (i == limit) break;
     char c = text[i];
     if (c == '"') {
       if (i + 1 == text.size()) {
@@ -302,6 +349,8 @@ size_t line_source::scan_quotes(bool at_end) {
   const char* text = text_.data();
   // A byte-order mark is no part of the first field.
   size_t start = at_start_ && size_ >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  scan_ = std::max(scan_, start);
+  if (separator_ == '\t') return scan_last_fields(at_end);
   while (scan_ < size_) {
     const void* quote = std::memchr(text + scan_, '"', size_ - scan_);
     if (quote == nullptr) {
@@ -323,6 +372,50 @@ size_t line_source::scan_quotes(bool at_end) {
     }
     if (field.line_end) spans_.push_back({open, field.end});
     scan_ = field.end;
+  }
+  return size_;
+}
+
+size_t line_source::scan_last_fields(bool at_end) {
+  const char* text = text_.data();
+  while (scan_ < size_) {
+    const void* quote = std::memchr(text + scan_, '"', size_ - scan_);
+    if (quote == nullptr) {
+      scan_ = size_;
+      break;
+    }
+    size_t at = static_cast<size_t>(static_cast<const char*>(quote) - text);
+    size_t line_end = next_line_end(text, at, size_);  // of the quote's line
+    if (line_end == size_ && !at_end) {
+      // The line goes on beyond the text read: from its start on, nothing
+      // is known yet.
+      size_t line_start = at;
+      while (line_start > scan_ && text[line_start - 1] != '\n' && text[line_start - 1] != '\r') {
+        --line_start;
+      }
+      scan_ = line_start;
+      return line_start;
+    }
+    // The line's last field, after its last tab.
+    size_t field = line_end;
+    while (field > scan_ && text[field - 1] != '\t' && text[field - 1] != '\n' &&
+           text[field - 1] != '\r') {
+      --field;
+    }
+    quoted_field value;
+    if (field < size_ && text[field] == '"') {
+      value = read_quoted_field(std::string_view(text, size_), field, '\t', at_end);
+    }
+    if (value.kind == quoted_field::undecided) {
+      scan_ = field;
+      return field;
+    }
+    if (value.kind == quoted_field::closed && value.line_end) {
+      spans_.push_back({field, value.end});
+      scan_ = value.end;
+      continue;
+    }
+    scan_ = std::min(line_end + 1, size_);
   }
   return size_;
 }

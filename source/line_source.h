@@ -164,6 +164,10 @@ class line_source {
   // and returns the end of the text whose records are known: the start of
   // a value in quotes whose end is not read yet, or the text's end.
   size_t scan_quotes(bool at_end);
+  // The same for a tab-separated file, where a value in quotes holds no
+  // tab: only the last field of a line may hold its line end, and it is
+  // the only one of a line with a quote that is read.
+  size_t scan_last_fields(bool at_end);
   // The end of the last record that ends before `limit`, as
   // after_last_line_end; 0 when there is none.
   size_t last_record_end(size_t from, size_t limit, bool at_end) const;
