@@ -192,6 +192,22 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
        {"id", "nev", "varmegye"},
        {{"1", "Almásfüzitő", "Komárom-Esztergom"}, {"2", "Budapest, XI.", "Pest"},
         {"3", "a \"b\"", ""}, {"4", "két\nsor", "x"}}},
+      {"LibreOffice Calc's own CSV (comma, quote, UTF-8)",
+       "id,nev,varmegye,megjegyzes\n1,Almásfüzitő,Komárom-Esztergom,\n"
+       "2,\"Budapest, XI. kerület\",Pest,\"a \"\"Gellért\"\" mellett\"\n"
+       "3,Győr,Győr-Moson-Sopron,\"első sor\nmásodik sor\"\n",
+       {"id", "nev", "varmegye", "megjegyzes"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom", ""},
+        {"2", "Budapest, XI. kerület", "Pest", "a \"Gellért\" mellett"},
+        {"3", "Győr", "Győr-Moson-Sopron", "első sor\nmásodik sor"}}},
+      {"LibreOffice Calc's own text, separated by tabs",
+       "id\tnev\tvarmegye\tmegjegyzes\n1\tAlmásfüzitő\tKomárom-Esztergom\t\n"
+       "2\tBudapest, XI. kerület\tPest\t\"a \"\"Gellért\"\" mellett\"\n"
+       "3\tGyőr\tGyőr-Moson-Sopron\t\"első sor\nmásodik sor\"\n",
+       {"id", "nev", "varmegye", "megjegyzes"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom", ""},
+        {"2", "Budapest, XI. kerület", "Pest", "a \"Gellért\" mellett"},
+        {"3", "Győr", "Győr-Moson-Sopron", "első sor\nmásodik sor"}}},
       {"commas in a first line whose lines do not split alike are text",
        "cim\nFő u. 1, Budapest\nx\n", {"cim"}, {{"Fő u. 1, Budapest"}, {"x"}}},
       {"commas that split the lines unlike the first line are text",
