@@ -192,6 +192,8 @@ TEST(ScanPart, PartsOfAnySizeReadAsOnePart) {
       "a\rb\r\rc\r\n\r\nd\n\ne\r",
       "\t\tközép\t\n\t\n",
       std::string(200, 'x') + "\r" + std::string(63, 'y') + "\r\n" + std::string(64, 'z'),
+      "\xEF\xBB\xBF\"fej\nléc\"\tx\r\n1\t\"a\r\nb\"\r\n",
+      "a,b\n\"" + std::string(100, 'v') + ",\n\",2\n",
   };
   // Values in quotes with line ends, which no part may cut, and quotes that
   // open none.
