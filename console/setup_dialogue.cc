@@ -155,12 +155,18 @@ pass_result open_script_and_list_sources(console& io, const std::string& databas
   if (!list_sources(state->hely, excluded, &state->tablak, &err)) {
     return write_error(io, err);
   }
+  if (!list_other_tables(state->hely, &state->other_tables, &err)) {
+    return write_error(io, err);
+  }
   io.out << " Források: ";
   for (const std::string& name : state->tablak) {
     io.out << color::green << color::bright << visible(name) << color::reset << ' ';
   }
   io.out << '\n';
   for (const finding& warning : own_script_warnings(state->hely, state->tablak)) {
+    write_warning(io, warning);
+  }
+  for (const finding& warning : other_table_warnings(state->other_tables)) {
     write_warning(io, warning);
   }
   write_separator(io);

@@ -13,7 +13,13 @@ namespace vornal {
 
 namespace {
 
-// The table's summary on the console: its field names and their types.
+// What the summary says of a table whose values were read from Excel's
+// quotes.
+constexpr const char* excel_quotes_text =
+    "Excel szerint olvasva (a \"\" egy idézőjel, az idézőjeles értékben sortörés is lehet)";
+
+// The table's summary on the console: its field names and their types, and
+// how its values were separated and quoted where that is not the usual.
 void write_summary(console& io, const converted_table& table, const std::string& upper) {
   write_separator(io);
   io.out << ' ' << color::green << upper << color::reset << " adatmezői..: "
@@ -23,10 +29,15 @@ void write_summary(console& io, const converted_table& table, const std::string&
     io.out << color::yellow << type_text(type) << color::reset << ',';
   }
   io.out << '\n';
-  if (table.separator == ';') {
+  if (table.separator == ';' || table.separator == ',') {
     // Tab-separated tables, the usual kind, are not said to be.
     io.out << ' ' << color::green << upper << color::reset << " elválasztója: " << color::yellow
-           << "pontosvessző (;)" << color::reset << '\n';
+           << (table.separator == ';' ? "pontosvessző (;)" : "vessző (,)") << color::reset
+           << '\n';
+  }
+  if (table.excel_quotes) {
+    io.out << ' ' << color::green << upper << color::reset << " idézőjelei: " << color::yellow
+           << excel_quotes_text << color::reset << '\n';
   }
 }
 
@@ -137,9 +148,7 @@ pass_result table_definition(console& io, conversion_state& state) {
   if (state.tablak.empty()) {
     // An empty database is no conversion: no script is left behind.
     state.fki.discard();
-    io.out << " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript nem "
-              "készült el."
-           << '\n';
+    io.out << no_source_message(state.other_tables) << '\n';
     return pass_result::failed;
   }
   for (const std::string& entry : state.tablak) {

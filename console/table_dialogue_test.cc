@@ -109,6 +109,13 @@ TEST(TableDefinition, WarnsOfWhatMariaDBWillRefuse) {
                 t::done_refused(dir / "db.sql", 1, 3) + t::again_question());
 }
 
+// The summary's line of a table whose values were read from Excel's quotes.
+std::string excel_quotes_line(const std::string& upper) {
+  return " \x1b[32m" + upper +
+         "\x1b[0m idézőjelei: \x1b[33mExcel szerint olvasva (a \"\" egy idézőjel, az "
+         "idézőjeles értékben sortörés is lehet)\x1b[0m\n";
+}
+
 TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
   temp_dir dir;
   write_file(dir / "enekes.txt", "\xEF\xBB\xBFid;nev;\"megj\"\r\n1;Kiss;\"a;b \"\"c\"\"\"\r\n");
@@ -117,10 +124,71 @@ TEST(TableDefinition, SemicolonsAreSaidOnceAndTheirQuotesTakenOff) {
             t::banner() + t::setup({"enekes.txt"}, "", {"enekes"}) + t::table_start("ENEKES") +
                 t::summary("ENEKES", "id,nev,megj", {"BOOLEAN", "VARCHAR(4)", "VARCHAR(7)"}) +
                 " \x1b[32mENEKES\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
-                t::key_count_prompt({}) + t::relations_question() +
+                excel_quotes_line("ENEKES") + t::key_count_prompt({}) + t::relations_question() +
                 t::done(dir / "db.sql", 1, 1) + t::again_question());
   EXPECT_NE(read_file(dir / "db.sql").find("(1,\"Kiss\",\"a;b \\\"c\\\"\");"), std::string::npos)
       << read_file(dir / "db.sql");
+}
+
+TEST(TableDefinition, TablesSavedBySpreadsheetsArriveAsTheyHeldThem) {
+  const std::string vesszo = " \x1b[32mTELEPULES\x1b[0m elválasztója: \x1b[33mvessző (,)\x1b[0m\n";
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::string upper, fields;
+    std::vector<std::string> types;
+    std::string after_summary;  // the summary's further lines and the warnings
+    std::string key_type;       // of the first field, the key
+    size_t records;
+    std::string rows;  // in the script
+  } cases[] = {
+      {"konyv.txt",
+       "id\tcim\tszerzo\r\n1\t\"a \"\"kötelező\"\" első kötete\"\tKiss\r\n"
+       "2\tTüskevár\tFekete\r\n",
+       "KONYV", "id,cim,szerzo", {"INT(1)", "VARCHAR(24)", "VARCHAR(6)"},
+       excel_quotes_line("KONYV"), "INT(1)", 2,
+       "(1,\"a \\\"kötelező\\\" első kötete\",\"Kiss\"),\n(2,\"Tüskevár\",\"Fekete\");"},
+      {"lakcim.txt",
+       "id\tnev\tcim\ttelefon\r\n1\tKiss Anna\t\"Kossuth tér 1.\nBudapest\"\t+36 30 123 4567\r\n"
+       "2\tNagy Béla\tFő u. 2.\t+36 1 234 5678\r\n"
+       "3\tTóth Éva\t\"Petőfi u. 3.\n2. em. 4.\nGyőr\"\t\r\n4\tSzabó Ede\tRév u. 4.\t\r\n",
+       "LAKCIM", "id,nev,cim,telefon", {"INT(1)", "VARCHAR(9)", "VARCHAR(27)", "VARCHAR(15)"},
+       excel_quotes_line("LAKCIM"), "INT(1)", 4,
+       "(1,\"Kiss Anna\",\"Kossuth tér 1.\\nBudapest\",\"+36 30 123 4567\"),\n"
+       "(2,\"Nagy Béla\",\"Fő u. 2.\",\"+36 1 234 5678\"),\n"
+       "(3,\"Tóth Éva\",\"Petőfi u. 3.\\n2. em. 4.\\nGyőr\",NULL),\n"
+       "(4,\"Szabó Ede\",\"Rév u. 4.\",NULL);"},
+      {"telepules.txt",
+       "id,nev,varmegye\n1,Almásfüzitő,Komárom-Esztergom\n2,\"Budapest, XI. kerület\",\n",
+       "TELEPULES", "id,nev,varmegye", {"INT(1)", "VARCHAR(21)", "VARCHAR(17)"}, vesszo,
+       "INT(1)", 2,
+       "(1,\"Almásfüzitő\",\"Komárom-Esztergom\"),\n(2,\"Budapest, XI. kerület\",NULL);"},
+      {"megj.txt", "id;nev;megj\r\n1;Kiss;\"első sor\r\nmásodik sor\"\r\n2;Nagy;\r\n",
+       "MEGJ", "id,nev,megj", {"INT(1)", "VARCHAR(4)", "VARCHAR(21)"},
+       " \x1b[32mMEGJ\x1b[0m elválasztója: \x1b[33mpontosvessző (;)\x1b[0m\n" +
+           excel_quotes_line("MEGJ"),
+       "INT(1)", 2, "(1,\"Kiss\",\"első sor\\r\\nmásodik sor\"),\n(2,\"Nagy\",NULL);"},
+      {"osztaly.txt", "id\t nev\t osztaly\n1\t Kiss\t 10.A\n2\t Nagy\t 9.B\n", "OSZTALY",
+       "id, nev, osztaly", {"INT(1)", "VARCHAR(5)", "VARCHAR(5)"},
+       " Figyelem: a(z) `osztaly` tábla mezőnevei az első kivételével szóközzel kezdődnek (a "
+       "fájlban minden tabulátor után szóköz áll): a szóköz a mezők nevének és az értékeknek "
+       "is része marad.\n",
+       "INT(1)", 2, "(1,\" Kiss\",\" 10.A\"),\n(2,\" Nagy\",\" 9.B\");"},
+  };
+  for (const auto& c : cases) {
+    temp_dir dir;
+    write_file(dir / c.file, c.bytes);
+    testing::dialogue_run run = convert(dir, "0\ni\n1\nn\nn\n");
+    EXPECT_EQ(run.output,
+              t::banner() + t::setup({c.file}, "") + t::table_start(c.upper) +
+                  t::summary(c.upper, c.fields, c.types) + c.after_summary +
+                  t::key_count_prompt({"id"}) + t::automatic_key("id", c.key_type) +
+                  t::relations_question() + t::done(dir / "db.sql", 1, c.records) +
+                  t::again_question())
+        << c.file;
+    EXPECT_NE(read_file(dir / "db.sql").find(c.rows), std::string::npos)
+        << c.file << "\n" << read_file(dir / "db.sql");
+  }
 }
 
 TEST(TableDefinition, AFirstLineThatLooksLikeARecordIsAskedAbout) {
@@ -164,6 +232,36 @@ TEST(TableDefinition, AFirstLineOfSignedOrFractionalNumbersIsAskedAbout) {
             std::string::npos)
       << testing::plain(run.output);
   EXPECT_NE(run.output.find(t::done(dir / "db.sql", 1, 2)), std::string::npos) << run.output;
+}
+
+TEST(TableDefinition, SpreadsheetFilesAreNamedBesideATableAndInPlaceOfOne) {
+  const std::string warning =
+      " Figyelem: a(z) ules.csv nem forrásállomány, a program nem olvassa be: ha táblaként "
+      "kell, nevezze át „.txt” végűre (ules.txt).\n";
+  {
+    temp_dir dir;
+    write_file(dir / "ules.csv", "id;nev\r\n1;Kiss\r\n");
+    write_file(dir / "tanulo.txt", "id\tnev\n1\tKiss\n2\tNagy\n3\tTóth\n");
+    testing::dialogue_run run = convert(dir, "0\ni\n1\nn\nn\n");
+    std::string setup = t::setup({"tanulo.txt"}, "");
+    setup.insert(setup.find(t::separator), warning);
+    EXPECT_EQ(run.output, t::banner() + setup + t::table_start("TANULO") +
+                              t::summary("TANULO", "id,nev", {"INT(1)", "VARCHAR(4)"}) +
+                              t::key_count_prompt({"id"}) + t::automatic_key("id", "INT(1)") +
+                              t::relations_question() + t::done(dir / "db.sql", 1, 3) +
+                              t::again_question());
+  }
+  temp_dir dir;
+  write_file(dir / "ules.csv", "id;nev\r\n1;Kiss\r\n");
+  testing::dialogue_run run = convert(dir, "0\ni\nn\n");
+  std::string setup = t::setup({}, "");
+  setup.insert(setup.find(t::separator), warning);
+  EXPECT_EQ(run.output, t::banner() + setup +
+                            " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, csak "
+                            "„.csv” vagy „.tsv” (ules.csv), ezeket a program nem olvassa be: "
+                            "nevezze át őket „.txt” végűre. A szkript nem készült el.\n" +
+                            t::again_question());
+  EXPECT_EQ(testing::folder_entries(dir.path()), std::vector<std::string>{"ules.csv"});
 }
 
 TEST(TableDefinition, AFolderWithoutSourcesLeavesNoScript) {
@@ -401,6 +499,35 @@ TEST(TableDefinition, TheQuoteOptionReadsTheSameOnThreads) {
   EXPECT_NE(scripts[0].find("(398,\"xxxxxx\\\"398\\\"\"),"), std::string::npos);
   EXPECT_TRUE(scripts[1] == scripts[0]);
   EXPECT_EQ(transcripts[1], transcripts[0]);
+}
+
+TEST(TableDefinition, ValuesInExcelsQuotesReadTheSameOnThreads) {
+  // Line ends inside quotes at every place of the small parts, in each
+  // kind of separator.
+  for (const char* separator : {"\t", ";", ","}) {
+    temp_dir dir;
+    std::string text = std::string("az") + separator + "megjegyzes\r\n";
+    for (int i = 0; i < 400; ++i) {
+      text += std::to_string(i) + separator + "\"" + std::string(i % 7, 'x') + "\"\"" +
+              std::to_string(i) + "\"\"\n" + std::string(i % 5, 'y') + "\"\r\n";
+    }
+    write_file(dir / "adat.txt", text);
+    std::string scripts[2], transcripts[2];
+    for (int threads : {1, 3}) {
+      set_thread_count(threads);
+      set_part_size(threads == 1 ? 0 : 61);
+      testing::dialogue_run run = run_dialogue("db\n0\ni\n1\nn\nn\n", dir.path());
+      set_thread_count(0);
+      set_part_size(0);
+      scripts[threads > 1] = testing::read_bytes(dir / "db.sql");
+      transcripts[threads > 1] = run.output;
+    }
+    EXPECT_NE(scripts[0].find("(398,\"xxxxxx\\\"398\\\"\\nyyy\"),"), std::string::npos)
+        << separator;
+    EXPECT_NE(transcripts[0].find("(1 tábla, 400 rekord)"), std::string::npos) << separator;
+    EXPECT_TRUE(scripts[1] == scripts[0]) << separator;
+    EXPECT_EQ(transcripts[1], transcripts[0]) << separator;
+  }
 }
 
 // Answers given a line at a time, with an edit made while the program waits

@@ -29,6 +29,14 @@ void character_warnings(const std::string& name, const std::string& shown, const
 
 }  // namespace
 
+bool spaces_after_tabs(const std::vector<std::string>& mezok) {
+  if (mezok.size() < 2 || mezok[0].starts_with(' ')) return false;
+  for (size_t i = 1; i < mezok.size(); ++i) {
+    if (!mezok[i].starts_with(' ') || mezok[i].starts_with("  ")) return false;
+  }
+  return true;
+}
+
 std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
                                    const std::vector<converted_table>& earlier) {
   std::vector<finding> warnings;
@@ -67,6 +75,14 @@ std::vector<finding> name_warnings(const std::string& table, const std::vector<s
       break;
     }
   }
+  // A space typed after each tab: said once for the table.
+  bool space_after_tabs = spaces_after_tabs(mezok);
+  if (space_after_tabs) {
+    warnings.push_back({"a(z) " + quote_identifier(table) +
+                        " tábla mezőnevei az első kivételével szóközzel kezdődnek (a fájlban "
+                        "minden tabulátor után szóköz áll): a szóköz a mezők nevének és az "
+                        "értékeknek is része marad."});
+  }
   std::map<std::string, int> seen;
   std::map<std::string, int> seen_ignoring_case;
   for (size_t i = 0; i < mezok.size(); ++i) {
@@ -75,6 +91,11 @@ std::vector<finding> name_warnings(const std::string& table, const std::vector<s
       warnings.push_back(
           {"a(z) " + std::to_string(i + 1) + ". mező neve üres" + refused, refused_by::mariadb});
       continue;
+    }
+    if (name.front() == ' ' && !space_after_tabs) {
+      warnings.push_back({"a(z) " + quote_identifier(name) +
+                          " mező neve szóközzel kezdődik: a szóköz a név része marad, a "
+                          "lekérdezésekben is így kell írni."});
     }
     if (name.back() == ' ') {
       warnings.push_back(

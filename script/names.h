@@ -18,9 +18,15 @@ namespace vornal {
 // (also when only letter case differs: Windows, as XAMPP runs, refuses), a
 // field name repeated in the table, or repeated when letter case is ignored
 // (each warned once; names that differ in accents are others), and more
-// fields than InnoDB takes.
+// fields than InnoDB takes. A field name that starts with a space, which
+// MariaDB takes but a query must then write too, is warned of as well: once
+// for the table where a space follows every tab (spaces_after_tabs).
 std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
                                    const std::vector<converted_table>& earlier);
+
+// Whether every field name but the first starts with one space, and the
+// first with none: a space typed after each tab of the header.
+bool spaces_after_tabs(const std::vector<std::string>& mezok);
 
 // The most columns an InnoDB table takes.
 inline constexpr size_t most_columns = 1017;

@@ -60,6 +60,21 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
       {"a NUL in a field name", "t", {std::string("a\0b", 3)},
        {"a(z) `" + std::string("a\0b", 3) + "` mező neve NUL karaktert tartalmaz" + refused}},
       {"accents and other scripts pass", "tanuló", {"név", "Ωμέγα", "名前"}, {}},
+      {"field names starting with spaces, which MariaDB takes", "t", {" x", "y", "  z"},
+       {"a(z) ` x` mező neve szóközzel kezdődik: a szóköz a név része marad, a "
+        "lekérdezésekben is így kell írni.",
+        "a(z) `  z` mező neve szóközzel kezdődik: a szóköz a név része marad, a "
+        "lekérdezésekben is így kell írni."}},
+      {"a space after each tab is said once", "osztaly", {"nev", " osztaly", " kor "},
+       {"a(z) `osztaly` tábla mezőnevei az első kivételével szóközzel kezdődnek (a fájlban "
+        "minden tabulátor után szóköz áll): a szóköz a mezők nevének és az értékeknek is "
+        "része marad.",
+        "a(z) ` kor ` mező neve szóközre végződik" + refused}},
+      {"not after each tab: each name on its own", "t", {"a", " b", "c", " d"},
+       {"a(z) ` b` mező neve szóközzel kezdődik: a szóköz a név része marad, a "
+        "lekérdezésekben is így kell írni.",
+        "a(z) ` d` mező neve szóközzel kezdődik: a szóköz a név része marad, a "
+        "lekérdezésekben is így kell írni."}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(texts(name_warnings(c.table, c.mezok, {earlier, accented})), c.warnings) << c.name;

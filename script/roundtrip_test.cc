@@ -314,12 +314,31 @@ std::string without_quotes(const std::string& value) {
   return text;
 }
 
+// A value of a tab-separated file as Excel writes one that holds a quote:
+// in quotes, each quote inside doubled; any other value as it is.
+std::string from_excel_quotes(const std::string& value) {
+  if (value.size() < 3 || value.front() != '"' || value.back() != '"') return value;
+  std::string text;
+  bool doubled = false;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '"') {
+      if (i + 2 >= value.size() || value[i + 1] != '"') return value;
+      doubled = true;
+      ++i;
+    }
+    text += value[i];
+  }
+  return doubled ? text : value;
+}
+
 // Lines end at LF, CR LF or a lone CR; the first line names the fields
 // (trimmed), unless `no_header` (then the fields are mezo1, mezo2, ...);
 // every other line but those of nothing but white space and tabs is a
 // record, its values as written. A file whose first line holds ";" and no
 // tab is separated by semicolons, in Excel's quotes. With `unquote`, names
-// and values of a tab-separated file lose the quotes they are written in.
+// and values of a tab-separated file lose the quotes they are written in;
+// without, those in Excel's quotes with a doubled quote lose them, unless
+// every name is in quotes (a database's export).
 // A value the record lacks, or one written as two quote characters in a
 // tab-separated file read without --idezojelek: NULL.
 const std::string missing_value = std::string("\0missing", 8);
@@ -340,7 +359,8 @@ plain_table read_plainly(const std::string& path, bool unquote, bool no_header =
   if (!line.empty()) lines.push_back(line);
   bool semicolons = !lines.empty() && lines[0].find('\t') == std::string::npos &&
                     lines[0].find(';') != std::string::npos;
-  auto split = [unquote, semicolons](const std::string& trimmed) {
+  bool excel = true;
+  auto split = [unquote, semicolons, &excel](const std::string& trimmed) {
     if (semicolons) return split_excel(trimmed);
     std::vector<std::string> values;
     size_t start = 0;
@@ -350,7 +370,9 @@ plain_table read_plainly(const std::string& path, bool unquote, bool no_header =
       if (unquote) {
         values.push_back(without_quotes(value));
       } else {
-        values.push_back(value == "\"\"" ? missing_value : value);
+        values.push_back(value == "\"\"" ? missing_value
+                         : excel   ? from_excel_quotes(value)
+                                   : value);
       }
       if (tab == std::string::npos) return values;
       start = tab + 1;
@@ -358,6 +380,10 @@ plain_table read_plainly(const std::string& path, bool unquote, bool no_header =
   };
   plain_table table;
   table.mezok = split(lines.empty() ? "" : trim_plainly(lines[0]));
+  excel = !std::all_of(table.mezok.begin(), table.mezok.end(), [](const std::string& name) {
+    return name.size() >= 2 && name.front() == '"' && name.back() == '"';
+  });
+  if (!excel) table.mezok = split(trim_plainly(lines[0]));
   if (no_header) {
     for (size_t i = 0; i < table.mezok.size(); ++i) table.mezok[i] = "mezo" + std::to_string(i + 1);
   }
@@ -915,6 +941,105 @@ TEST_F(RoundTrip, TwoQuoteCharactersAreTextOnlyOnceUnquoted) {
   temp_dir semicolons;
   write_file(semicolons / "pontosvesszos.txt", "id;v\n1;\"\"\"\"\"\"\n2;\"\"\n3;a\n");
   round_trip({"quotes_semicolons", semicolons.path(), {}, {}, {}, false});
+}
+
+// The bytes a query's HEX() gives.
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+// Tables as Excel and LibreOffice save them, in one folder with a .csv
+// file that is not read: every value arrives as the spreadsheet held it,
+// read back byte for byte (HEX, so that line ends and tabs survive the
+// client).
+TEST_F(RoundTrip, SpreadsheetFormsArriveAsTheSpreadsheetHeldThem) {
+  const std::string null = "NULL";
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> mezok;
+    std::vector<std::vector<std::string>> rows;  // by the first field
+  } tables[] = {
+      {"konyv.txt",
+       "id\tcim\tszerzo\r\n1\t\"a \"\"kötelező\"\" első kötete\"\tKiss\r\n"
+       "2\t\"\"\"Idézet\"\"\"\tNagy\r\n3\t\"Angol\"\t\"\"\r\n",
+       {"id", "cim", "szerzo"},
+       {{"1", "a \"kötelező\" első kötete", "Kiss"}, {"2", "\"Idézet\"", "Nagy"},
+        {"3", "\"Angol\"", null}}},
+      {"lakcim.txt",
+       "id\tnev\tcim\ttelefon\r\n1\tKiss Anna\t\"Kossuth tér 1.\nBudapest\"\t+36 30 123 4567\r\n"
+       "2\tNagy Béla\tFő u. 2.\t+36 1 234 5678\r\n"
+       "3\tTóth Éva\t\"Petőfi u. 3.\r\n2. em. 4.\"\t\r\n4\tSzabó Ede\t\"Rév u. \"\"4\"\".\"\t\r\n",
+       {"id", "nev", "cim", "telefon"},
+       {{"1", "Kiss Anna", "Kossuth tér 1.\nBudapest", "+36 30 123 4567"},
+        {"2", "Nagy Béla", "Fő u. 2.", "+36 1 234 5678"},
+        {"3", "Tóth Éva", "Petőfi u. 3.\r\n2. em. 4.", null},
+        {"4", "Szabó Ede", "Rév u. \"4\".", null}}},
+      {"megj.txt", "id;nev;megj\r\n1;Kiss;\"első sor\nmásodik; sor\"\r\n2;Nagy;\r\n",
+       {"id", "nev", "megj"}, {{"1", "Kiss", "első sor\nmásodik; sor"}, {"2", "Nagy", null}}},
+      {"nyitott.txt", "id\tv\n1\t\"nyitott\n2\tx\"y\"\"\n",
+       {"id", "v"}, {{"1", "\"nyitott"}, {"2", "x\"y\"\""}}},
+      {"osztaly.txt", "id\t nev\t osztaly\n1\t Kiss\t 10.A\n2\t Nagy\t 9.B\n",
+       {"id", " nev", " osztaly"}, {{"1", " Kiss", " 10.A"}, {"2", " Nagy", " 9.B"}}},
+      {"telepules.txt",
+       "id,nev,varmegye\n1,Almásfüzitő,Komárom-Esztergom\n2,\"Budapest, XI. kerület\",\n"
+       "3,\"a \"\"b\"\"\",\"két\nsor\"\n",
+       {"id", "nev", "varmegye"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom"}, {"2", "Budapest, XI. kerület", null},
+        {"3", "a \"b\"", "két\nsor"}}},
+  };
+  temp_dir dir;
+  std::string answers = "rt_spreadsheet\n" + dir.path() + "\n0\ni\n";
+  for (const auto& table : tables) {
+    write_file(dir / table.file, table.bytes);
+    answers += "1\n";
+  }
+  write_file(dir / "ules.csv", "id;nev\r\n1;Kiss\r\n");
+  process_result run = testing::run_vornal(answers + "n\nn\n");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(warning_lines(run.output),
+            (std::vector<std::string>{
+                " Figyelem: a(z) ules.csv nem forrásállomány, a program nem olvassa be: ha "
+                "táblaként kell, nevezze át „.txt” végűre (ules.txt).",
+                " Figyelem: a(z) `osztaly` tábla mezőnevei az első kivételével szóközzel "
+                "kezdődnek (a fájlban minden tabulátor után szóköz áll): a szóköz a mezők "
+                "nevének és az értékeknek is része marad."}))
+      << testing::plain(run.output);
+  mariadb("DROP DATABASE IF EXISTS `rt_spreadsheet`;");
+  process_result import =
+      mariadb(testing::read_file(dir / "rt_spreadsheet.sql"), {"--show-warnings"});
+  EXPECT_EQ(import.exit_code, 0) << import.output;
+  EXPECT_EQ(import.output, "");
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.file);
+    std::string name = table_name_of(table.file);
+    auto columns = query("SELECT HEX(COLUMN_NAME) FROM information_schema.COLUMNS WHERE "
+                         "TABLE_SCHEMA = 'rt_spreadsheet' AND TABLE_NAME = " + sql_text(name) +
+                         " ORDER BY ORDINAL_POSITION");
+    std::vector<std::string> mezok;
+    std::string select;
+    for (const auto& column : columns) {
+      mezok.push_back(from_hex(column[0]));
+      select += std::string(select.empty() ? "" : ",") + "IFNULL(HEX(CAST(" +
+                quote_identifier(mezok.back()) + " AS CHAR CHARACTER SET utf8mb4)), 'NULL')";
+    }
+    EXPECT_EQ(mezok, table.mezok);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& fields : query("SELECT " + select + " FROM `rt_spreadsheet`." +
+                                    quote_identifier(name) + " ORDER BY 1")) {
+      std::vector<std::string> row;
+      for (const std::string& field : fields) row.push_back(field == null ? null : from_hex(field));
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, table.rows);
+  }
+  EXPECT_TRUE(query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                    "'rt_spreadsheet' AND TABLE_NAME = 'ules'")
+                  .empty());
 }
 
 TEST_F(RoundTrip, EdgeCases) {

@@ -61,6 +61,60 @@ bool list_sources(const std::string& folder,
   return true;
 }
 
+namespace {
+
+// The name with its last ending put as ".txt": "adat.csv" is "adat.txt".
+std::string as_txt(const std::string& name) {
+  return name.substr(0, name.size() - 4) + ".txt";
+}
+
+}  // namespace
+
+bool list_other_tables(const std::string& folder, std::vector<std::string>* names,
+                       std::string* err) {
+  names->clear();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(to_path(folder), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::string name = to_text(it->path().filename());
+    std::string lower = lower_ascii(name);
+    if (lower.find(".txt") != std::string::npos || lower.size() < 4) continue;
+    std::string ending = lower.substr(lower.size() - 4);
+    if (ending != ".csv" && ending != ".tsv") continue;
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error)) continue;
+    names->push_back(name);
+  }
+  if (ec) {
+    *err = folder + " nem olvasható (" + reason_text(ec) + ")";
+    return false;
+  }
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+std::vector<finding> other_table_warnings(const std::vector<std::string>& others) {
+  std::vector<finding> warnings;
+  for (const std::string& name : others) {
+    warnings.push_back({"a(z) " + visible(name) +
+                        " nem forrásállomány, a program nem olvassa be: ha táblaként kell, "
+                        "nevezze át „.txt” végűre (" + visible(as_txt(name)) + ")."});
+  }
+  return warnings;
+}
+
+std::string no_source_message(const std::vector<std::string>& others) {
+  if (others.empty()) {
+    return " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript nem "
+           "készült el.";
+  }
+  std::string list;
+  for (const std::string& name : others) list += (list.empty() ? "" : ", ") + visible(name);
+  return " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, csak „.csv” vagy „.tsv” (" +
+         list + "), ezeket a program nem olvassa be: nevezze át őket „.txt” végűre. A szkript "
+         "nem készült el.";
+}
+
 bool is_own_script(const std::string& path) {
   const std::string first = "SET NAMES utf8mb4;";
   // The session-mode statement up to the modes it adds: the modes have grown

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "script/finding.h"
 #include "script/table.h"
 #include "script/writer.h"
 
@@ -23,6 +24,8 @@ struct conversion_state {
   std::string hely;                  // the source folder, ending in a separator
   script_file fki;                   // the script, open until the pass ends
   std::vector<std::string> tablak;   // source file names, sorted
+  // The folder's ".csv" and ".tsv" files, which are no sources, sorted.
+  std::vector<std::string> other_tables;
   int plusz_kulcs = 0;               // tables to receive a generated key
   std::vector<std::string> plusz_kulcs_tables;  // as typed, without ".txt"
   bool auto_kulcs = false;           // a single key is the first field, unasked
@@ -65,6 +68,22 @@ std::string file_name_of(const std::string& path);
 bool list_sources(const std::string& folder,
                   const std::vector<std::string>& excluded,
                   std::vector<std::string>* names, std::string* err);
+
+// The files of a folder that a spreadsheet saves under their own ending and
+// that are no sources: regular files whose name ends in ".csv" or ".tsv", in
+// any letter case, and holds no ".txt" (such a file is a source), sorted by
+// name. False with a message when the folder cannot be listed.
+bool list_other_tables(const std::string& folder, std::vector<std::string>* names,
+                       std::string* err);
+
+// One warning per file of `others` (list_other_tables): it is not read, and
+// renamed to end in ".txt" it is a source.
+std::vector<finding> other_table_warnings(const std::vector<std::string>& others);
+
+// What the pass says when the folder has no source: that there is no
+// ".txt" file, and where `others` holds some, that these are not read and
+// how they become sources. Without the line end.
+std::string no_source_message(const std::vector<std::string>& others);
 
 // Whether the file begins as a script this tool writes (its character set,
 // then its session's mode, with either line end): a script of an earlier

@@ -52,6 +52,32 @@ TEST(Sources, RegularTxtFilesSortedByName) {
             (std::vector<std::string>{"C.txt", "a.txt.bak", "adat.TXT", "b.txt", "Á.txt"}));
 }
 
+TEST(Sources, SpreadsheetFilesBesideTheTablesAreNamedAndHowTheyBecomeSources) {
+  temp_dir dir;
+  for (const char* name : {"b.csv", "A.TSV", "adat.txt", "adat.txt.csv", "x.csvx", "jegy.md",
+                           "csv"}) {
+    write_file(dir / name, "x\n");
+  }
+  std::filesystem::create_directory(dir / "mappa.csv");
+  std::vector<std::string> names;
+  std::string err;
+  ASSERT_TRUE(list_other_tables(dir.path(), &names, &err)) << err;
+  EXPECT_EQ(names, (std::vector<std::string>{"A.TSV", "b.csv"}));
+  EXPECT_EQ(texts(other_table_warnings(names)),
+            (std::vector<std::string>{
+                "a(z) A.TSV nem forrásállomány, a program nem olvassa be: ha táblaként kell, "
+                "nevezze át „.txt” végűre (A.txt).",
+                "a(z) b.csv nem forrásállomány, a program nem olvassa be: ha táblaként kell, "
+                "nevezze át „.txt” végűre (b.txt)."}));
+  EXPECT_EQ(no_source_message({}),
+            " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, a szkript nem készült "
+            "el.");
+  EXPECT_EQ(no_source_message(names),
+            " Nincs forrásállomány: a mappában nincs „.txt” nevű fájl, csak „.csv” vagy „.tsv” "
+            "(A.TSV, b.csv), ezeket a program nem olvassa be: nevezze át őket „.txt” végűre. A "
+            "szkript nem készült el.");
+}
+
 TEST(Sources, TheScriptIsNeverASource) {
   temp_dir dir;
   write_file(dir / "a.txt", "x\n");

@@ -79,10 +79,12 @@ class table_analysis : public parted_visitor {
     whole.overlong_records += part.overlong_records;
   }
   void separated_by(char separator) override { this->separator = separator; }
+  void quoted_as_excel(bool read) override { excel_quotes = read; }
   std::vector<std::string>& mezok() { return mezok_; }
 
   part_analysis whole;  // the parts merged
   char separator = '\t';
+  bool excel_quotes = false;
 
  private:
   std::vector<std::string> mezok_;
@@ -134,6 +136,7 @@ bool analyse_table(const std::string& hely, const std::string& file,
   }
   table->source = std::move(source);
   table->separator = analysis.separator;
+  table->excel_quotes = analysis.excel_quotes;
   table->overridden = overridden;
   table->file = file;
   table->name = table_name_of(file);

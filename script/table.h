@@ -52,8 +52,10 @@ struct converted_table {
   std::string file;                // the source file's name, e.g. "tanulo.txt"
   std::string name;                // the table's name in the script
   table_source source;             // every reading of the file goes through it
-  // What separates the values: '\t', or ';' (see separator_of).
+  // What separates the values: '\t', ';' or ',' (see line_source::separator).
   char separator = '\t';
+  // A value or a name was read from Excel's quotes (see excel_unquote).
+  bool excel_quotes = false;
   // The detector's answer where the file was read in another encoding
   // (`source.encoding`), and the characters that decided.
   encoding_override overridden;

@@ -134,6 +134,10 @@ struct escape_table {
     escape[static_cast<unsigned char>('"')] = "\\\"";
     escape[0] = "\\0";
     escape[26] = "\\Z";
+    // A line end inside a value: the client that imports the script drops
+    // a CR before an LF, and an editor may change either.
+    escape[static_cast<unsigned char>('\n')] = "\\n";
+    escape[static_cast<unsigned char>('\r')] = "\\r";
     for (int c = 0; c < 256; ++c) needed[c] = escape[c] != nullptr;
   }
 };
@@ -148,10 +152,10 @@ inline uint64_t has_byte(uint64_t word, unsigned char byte) {
 }
 
 // Whether the text holds a byte that is written escaped: a backslash, a
-// double quote, NUL or code 26. Eight bytes at a time.
+// double quote, NUL, code 26, LF or CR. Eight bytes at a time.
 inline bool special_in(uint64_t word) {
-  return (has_byte(word, '\\') | has_byte(word, '"') | has_byte(word, 0) | has_byte(word, 26)) !=
-         0;
+  return (has_byte(word, '\\') | has_byte(word, '"') | has_byte(word, 0) | has_byte(word, 26) |
+          has_byte(word, '\n') | has_byte(word, '\r')) != 0;
 }
 
 #if defined(__SSE2__)
@@ -160,6 +164,9 @@ inline unsigned special_bits(__m128i v) {
   __m128i hit = _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))),
       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8(26))));
+  // LF and CR.
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 

@@ -93,6 +93,24 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
+// Where the first CR or LF of the `size` bytes at `text` from `from` is;
+// `size` when there is none.
+size_t next_line_end(const char* text, size_t from, size_t size) {
+  size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 16 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                               _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    if (int bits = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < size; ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return size;
+}
+
 // Where the last whole line of the `size` bytes at `text` ends, just after
 // its line end; 0 when there is none. Only the bytes from `from` on are
 // looked at: those before hold no line end. A CR at the very end may be the
@@ -106,6 +124,111 @@ size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_
 }
 
 }  // namespace
+
+namespace {
+
+// Where the first quote, CR or LF (and tab, with `tabs`) of the text from
+// `from` up to `size` is; `size` when there is none.
+size_t next_quote_or_end(const char* text, size_t from, size_t size, bool tabs) {
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8(tabs ? '\t' : '"');
+  for (; i + 16 <= size; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, tab)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    if (int bits = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(bits));
+  }
+#endif
+  for (; i < size; ++i) {
+    char c = text[i];
+    if (c == '"' || c == '\n' || c == '\r' || (tabs && c == '\t')) return i;
+  }
+  return size;
+}
+
+}  // namespace
+
+quoted_field read_quoted_field(std::string_view text, size_t open, char separator,
+                               bool at_end) {
+  quoted_field field;
+  bool line_end = false, doubled = false;
+  size_t limit = std::min(text.size(), open + longest_quoted_field);
+  for (size_t i = open + 1; i < limit; ++i) {
+    // Most bytes are none of those that count.
+    i = next_quote_or_end(text.data(), i, limit, separator == '\t');
+    if (i == limit) break;
+    char c = text[i];
+    if (c == '"') {
+      if (i + 1 == text.size()) {
+        if (!at_end) field.kind = quoted_field::undecided;
+        if (!at_end) return field;
+        return {quoted_field::closed, i + 1, line_end, doubled};
+      }
+      char next = text[i + 1];
+      if (next == '"') {
+        doubled = true;
+        ++i;
+        continue;
+      }
+      if (next == separator || next == '\n' || next == '\r') {
+        return {quoted_field::closed, i + 1, line_end, doubled};
+      }
+      return field;
+    }
+    if (c == '\t' && separator == '\t') return field;
+    if (c == '\n' || c == '\r') line_end = true;
+  }
+  // No close: too long, or the rest is not read yet.
+  if (!at_end && limit == text.size() && open + longest_quoted_field > text.size()) {
+    field.kind = quoted_field::undecided;
+  }
+  return field;
+}
+
+char separator_of_line(std::string_view line) {
+  if (line.find('\t') != std::string_view::npos) return '\t';
+  if (line.find(';') != std::string_view::npos) return ';';
+  return line.find(',') != std::string_view::npos ? ',' : '\t';
+}
+
+bool commas_agree(std::string_view text, size_t start, bool at_end) {
+  size_t expected = 0, fields = 1;
+  bool empty = true;  // the record so far is an empty line
+  size_t i = start;
+  while (i < text.size()) {
+    size_t after = std::string_view::npos;  // the end of the field at `i`
+    if (text[i] == '"') {
+      quoted_field field = read_quoted_field(text, i, ',', at_end);
+      if (field.kind == quoted_field::undecided) return true;
+      if (field.kind == quoted_field::closed) after = field.end;
+    }
+    if (after == std::string_view::npos) {
+      after = text.find_first_of(",\r\n", i);
+      if (after == std::string_view::npos) {
+        if (!at_end) return true;  // cut short
+        after = text.size();
+      }
+    }
+    if (after > i) empty = false;
+    i = after;
+    if (i < text.size() && text[i] == ',') {
+      ++fields;
+      ++i;
+      continue;
+    }
+    if (!(fields == 1 && empty)) {
+      if (expected == 0) expected = fields;
+      if (fields != expected) return false;
+    }
+    fields = 1;
+    empty = true;
+    if (i < text.size()) i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+  }
+  return true;
+}
 
 std::string invalid_bytes_message(const std::string& path, size_t line,
                                   const std::string& encoding) {
@@ -146,22 +269,36 @@ bool line_source::open(const std::string& path, const std::string& encoding,
 }
 
 bool line_source::next_part(text_part* part, std::string* err) {
-  // One read for every part, more while no line ends in the text. `fill`
+  // One read for every part, more while no record ends in the text. `fill`
   // keeps the text at the buffer's front.
-  // The text already looked at holds no line end (but a CR at its very
+  // The text already looked at holds no record end (but a CR at its very
   // end, which may end a line once the next byte is known): it is not
   // looked at again, so a line of any length costs time in proportion.
+  // Values in quotes that hold line ends are found on the way: a part never
+  // ends inside one.
   size_t cut = 0;
   size_t looked_at = 0;
+  scan_ = 0;
+  spans_.clear();
   while (cut == 0 && !end_of_file_ && !decode_error_) {
     if (!fill(err)) return false;
-    cut = after_last_line_end(text_.data(), looked_at, size_, end_of_file_);
-    if (size_ > 0) looked_at = size_ - 1;
+    if (separator_ == 0 && !tell_separator(err)) return false;
+    bool at_end = end_of_file_ || decode_error_;
+    size_t known = scan_quotes(at_end);
+    cut = last_record_end(looked_at, known, at_end || known < size_);
+    if (known > 0) looked_at = known - 1;
   }
   // At the end, or before bytes that cannot be decoded, the part takes the
   // rest: the last line, which may lack its line end.
   if (end_of_file_ || decode_error_) cut = size_;
   if (cut == 0 && !decode_error_) return false;
+  part->quoted_line_ends.clear();
+  for (const quoted_span& span : spans_) {
+    if (span.end > cut) break;
+    for (size_t i = span.open; i < span.end; ++i) {
+      if (text_[i] == '\n' || text_[i] == '\r') part->quoted_line_ends.push_back(i);
+    }
+  }
   // The part takes the buffer; the lines after it move to the part's old
   // buffer, which becomes this one.
   part->text.swap(text_);
@@ -183,6 +320,118 @@ bool line_source::next_part(text_part* part, std::string* err) {
     end_of_file_ = true;
   }
   return true;
+}
+
+bool line_source::tell_separator(std::string* err) {
+  // The text looked at holds no line end: a first line of any length
+  // costs time in proportion.
+  size_t end = 0;
+  for (;;) {
+    while (end < size_ && text_[end] != '\n' && text_[end] != '\r') ++end;
+    if (end < size_ || end_of_file_ || decode_error_) break;
+    if (!fill(err)) return false;
+  }
+  separator_ = separator_of_line(std::string_view(text_.data(), end));
+  if (separator_ != ',') return true;
+  // A comma in a first line without a tab or a semicolon may be text: the
+  // file is separated by commas when its start agrees.
+  while (size_ < comma_window && !end_of_file_ && !decode_error_) {
+    if (!fill(err)) return false;
+  }
+  size_t start = size_ >= 3 && std::memcmp(text_.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  bool whole = (end_of_file_ || decode_error_) && size_ <= comma_window;
+  std::string_view window(text_.data(), std::min(size_, comma_window));
+  if (!commas_agree(window, start, whole)) separator_ = '\t';
+  return true;
+}
+
+size_t line_source::scan_quotes(bool at_end) {
+  const char* text = text_.data();
+  // A byte-order mark is no part of the first field.
+  size_t start = at_start_ && size_ >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  scan_ = std::max(scan_, start);
+  if (separator_ == '\t') return scan_last_fields(at_end);
+  while (scan_ < size_) {
+    const void* quote = std::memchr(text + scan_, '"', size_ - scan_);
+    if (quote == nullptr) {
+      scan_ = size_;
+      break;
+    }
+    size_t open = static_cast<size_t>(static_cast<const char*>(quote) - text);
+    char before = open == 0 ? '\n' : text[open - 1];
+    if (open != start && before != separator_ && before != '\n' && before != '\r') {
+      scan_ = open + 1;  // a quote inside a value
+      continue;
+    }
+    quoted_field field =
+        read_quoted_field(std::string_view(text, size_), open, separator_, at_end);
+    if (field.kind == quoted_field::undecided) return open;
+    if (field.kind == quoted_field::not_quoted) {
+      scan_ = open + 1;
+      continue;
+    }
+    if (field.line_end) spans_.push_back({open, field.end});
+    scan_ = field.end;
+  }
+  return size_;
+}
+
+size_t line_source::scan_last_fields(bool at_end) {
+  const char* text = text_.data();
+  while (scan_ < size_) {
+    const void* quote = std::memchr(text + scan_, '"', size_ - scan_);
+    if (quote == nullptr) {
+      scan_ = size_;
+      break;
+    }
+    size_t at = static_cast<size_t>(static_cast<const char*>(quote) - text);
+    size_t line_end = next_line_end(text, at, size_);  // of the quote's line
+    if (line_end == size_ && !at_end) {
+      // The line goes on beyond the text read: from its start on, nothing
+      // is known yet.
+      size_t line_start = at;
+      while (line_start > scan_ && text[line_start - 1] != '\n' && text[line_start - 1] != '\r') {
+        --line_start;
+      }
+      scan_ = line_start;
+      return line_start;
+    }
+    // The line's last field, after its last tab.
+    size_t field = line_end;
+    while (field > scan_ && text[field - 1] != '\t' && text[field - 1] != '\n' &&
+           text[field - 1] != '\r') {
+      --field;
+    }
+    quoted_field value;
+    if (field < size_ && text[field] == '"') {
+      value = read_quoted_field(std::string_view(text, size_), field, '\t', at_end);
+    }
+    if (value.kind == quoted_field::undecided) {
+      scan_ = field;
+      return field;
+    }
+    if (value.kind == quoted_field::closed && value.line_end) {
+      spans_.push_back({field, value.end});
+      scan_ = value.end;
+      continue;
+    }
+    scan_ = std::min(line_end + 1, size_);
+  }
+  return size_;
+}
+
+size_t line_source::last_record_end(size_t from, size_t limit, bool at_end) const {
+  size_t span = spans_.size();
+  for (;;) {
+    size_t cut = after_last_line_end(text_.data(), from, limit, at_end);
+    if (cut == 0) return 0;
+    while (span > 0 && spans_[span - 1].open >= cut - 1) --span;
+    if (span == 0 || spans_[span - 1].end <= cut - 1) return cut;
+    // A line end inside quotes: the record began before them.
+    limit = spans_[span - 1].open;
+    at_end = true;  // the byte after `limit`, the quote, is known
+    --span;
+  }
 }
 
 bool line_source::read_raw(char* buffer, size_t size, size_t* got, std::string* err) {
@@ -291,6 +540,11 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
   if (fields->capacity() < 64) fields->reserve(64);
   uint64_t carry = 0;  // the block before ended with a two-byte lead
   unsigned char tail[64];
+  // The line ends inside quotes, and how many lines the record has so far
+  // beyond its first.
+  const size_t* quoted = part.quoted_line_ends.data();
+  const size_t* quoted_end = quoted + part.quoted_line_ends.size();
+  size_t inner_lines = 0;
   while (p < end) {
     size_t n = std::min<size_t>(64, static_cast<size_t>(end - p));
     // The last bytes are looked at from a copy: nothing past the part is read.
@@ -357,33 +611,42 @@ part_scan scan_part(const text_part& part, bool check_utf8, line_visitor& visito
         field = at + 1;
         continue;
       }
+      if (quoted != quoted_end && base + *quoted == at) {
+        // Part of a value: a line of the record, unless the LF of a CR LF.
+        ++quoted;
+        if (!(*at == '\n' && at > base && at[-1] == '\r')) ++inner_lines;
+        continue;
+      }
       if (at < line) continue;  // the LF of a CR LF
       fields->push_back(field_to(at));
       std::string_view text(reinterpret_cast<const char*>(line), static_cast<size_t>(at - line));
       line = at + 1;
       if (*at == '\r' && line < end && *line == '\n') ++line;
       field = line;
-      ++found.lines;
-      bool go_on = visitor.line(text, *fields, found.lines);
+      found.lines += 1 + inner_lines;
+      bool go_on = visitor.line(text, *fields, found.lines - inner_lines);
+      inner_lines = 0;
       fields->clear();
       if (!go_on) return found;
     }
     if (bad != nullptr) {
+      found.lines += inner_lines;  // the bad bytes are on the line after
       found.bad_bytes = true;
       return found;
     }
     p = next_block;
   }
   if (part.decode_error) {
+    found.lines += inner_lines;
     found.bad_bytes = true;
     return found;
   }
   if (line < end) {
-    ++found.lines;
+    found.lines += 1 + inner_lines;
     fields->push_back(field_to(end));
     visitor.line(std::string_view(reinterpret_cast<const char*>(line),
                                   static_cast<size_t>(end - line)),
-                 *fields, found.lines);
+                 *fields, found.lines - inner_lines);
     fields->clear();
   }
   return found;

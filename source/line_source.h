@@ -18,35 +18,80 @@ struct UConverter;
 
 namespace vornal {
 
-// A piece of a source file's text decoded to UTF-8, made of whole lines:
-// it ends just after a line end, or at the end of the file.
+// A piece of a source file's text decoded to UTF-8, made of whole records:
+// it ends just after a line end that is not inside a value in quotes (see
+// read_quoted_field), or at the end of the file.
 struct text_part {
   std::vector<char> text;  // the piece is the first `size` bytes
   size_t size = 0;
   bool first = false;         // the file's start: a byte-order mark may open it
   bool decode_error = false;  // the bytes after the piece could not be decoded
+  // The offsets, in order, of the CR and LF bytes inside values in quotes:
+  // they are part of the value, and end no record.
+  std::vector<size_t> quoted_line_ends;
 };
+
+// The longest value in quotes, in bytes, that may hold a line end: a quote
+// that opens no value closed within it is only a character (a stray quote
+// never swallows the rest of a file).
+inline constexpr size_t longest_quoted_field = size_t{1} << 18;
+
+// What a field that opens with a double quote is.
+struct quoted_field {
+  enum kind_t { closed, not_quoted, undecided };
+  kind_t kind = not_quoted;
+  size_t end = 0;         // closed: just after its closing quote
+  bool line_end = false;  // closed: a CR or LF inside the quotes
+  bool doubled = false;   // closed: a doubled quote inside
+};
+
+// The field that opens with the `"` at `open` of `text` (where a field
+// starts), read as a spreadsheet writes a value in quotes: it closes at a
+// `"` followed by `separator`, a line end or the end of the text, each `""`
+// inside is one quote, and it may hold line ends and, where the separator is
+// not a tab, the separator. Any other quote inside, a tab inside in a
+// tab-separated file, or no close within longest_quoted_field bytes: not
+// quoted. `text` ends where the file does when `at_end`; otherwise a field
+// that needs the text beyond it is undecided.
+quoted_field read_quoted_field(std::string_view text, size_t open, char separator,
+                               bool at_end);
+
+// What separates the values of a file whose first line is `line`: ';' for
+// a line with a semicolon and no tab, ',' for one with a comma and neither,
+// '\t' otherwise.
+char separator_of_line(std::string_view line);
+
+// Whether the records of `text` (a file's first bytes, from `start`, all of
+// the file when `at_end`) split at commas outside quoted values into as many
+// fields as the first record; empty lines aside, and a record the text cuts
+// short not counted.
+bool commas_agree(std::string_view text, size_t start, bool at_end);
+
+// How much of a file's start commas_agree looks at.
+inline constexpr size_t comma_window = size_t{1} << 16;
 
 // Receives the lines of a part (see scan_part).
 struct line_visitor {
   virtual ~line_visitor() = default;
-  // One line without its line end, the line cut at its tabs (one field
-  // more than it has tabs; the visitor may change them), and its number
-  // from the part's first line. Both are valid only during the call.
-  // False stops the scan.
+  // One record without its line end (most often one line; a value in
+  // quotes may hold line ends), the record cut at its tabs (one field
+  // more than it has tabs; the visitor may change them), and the number of
+  // its first line from the part's first line. Both are valid only during
+  // the call. False stops the scan.
   virtual bool line(std::string_view line, std::vector<std::string_view>& fields,
                     size_t number) = 0;
 };
 
 // What scan_part found.
 struct part_scan {
-  size_t lines = 0;        // the lines given to the visitor
+  size_t lines = 0;        // the lines of the records given to the visitor
   bool bad_bytes = false;  // it stopped at line `lines + 1`, at bytes not valid
   bool non_ascii = false;  // UTF-8 checked: it saw characters beyond ASCII
 };
 
-// Gives the lines of `part` to `visitor`: after a byte-order mark at the file's start, lines that end
-// with LF, CR LF or a lone CR, the last one perhaps without. The bytes are
+// Gives the records of `part` to `visitor`: after a byte-order mark at the file's start, lines that end
+// with LF, CR LF or a lone CR, the last one perhaps without; a line end in
+// `part.quoted_line_ends` ends no record. The bytes are
 // looked at once, 64 at a time, and each line is cut at its tabs on the
 // way. With `check_utf8` they must be UTF-8; a part that ends where its
 // bytes could not be decoded ends with the line of those bytes, which is
@@ -95,11 +140,16 @@ class line_source {
   // fingerprint only.
   bool drain(std::string* err);
 
-  // Moves the next piece of whole lines, of about the read size (more for a
-  // longer line), into `*part`, whose buffer is reused; the lines after it
-  // stay for the next call. False at the end of the file, and on a read
-  // error, which fills `*err`.
+  // Moves the next piece of whole records, of about the read size (more for
+  // a longer record), into `*part`, whose buffer is reused; the records
+  // after it stay for the next call. False at the end of the file, and on a
+  // read error, which fills `*err`.
   bool next_part(text_part* part, std::string* err);
+
+  // What separates the file's values, told from its first line
+  // (separator_of_line) once the first part is read; a comma only where
+  // the file's start agrees (commas_agree), a tab otherwise. 0 before.
+  char separator() const { return separator_; }
 
  private:
   // Appends the next piece of the file, decoded, to the text after the
@@ -108,6 +158,23 @@ class line_source {
   // Reads up to `size` raw bytes, hands them to the detector and the
   // hasher, and checks them against the expected fingerprint.
   bool read_raw(char* buffer, size_t size, size_t* got, std::string* err);
+  // Reads on until the first line is whole and tells the separator.
+  bool tell_separator(std::string* err);
+  // Finds the values in quotes with line ends in the text from `scan_`,
+  // and returns the end of the text whose records are known: the start of
+  // a value in quotes whose end is not read yet, or the text's end.
+  size_t scan_quotes(bool at_end);
+  // The same for a tab-separated file, where a value in quotes holds no
+  // tab: only the last field of a line may hold its line end, and it is
+  // the only one of a line with a quote that is read.
+  size_t scan_last_fields(bool at_end);
+  // The end of the last record that ends before `limit`, as
+  // after_last_line_end; 0 when there is none.
+  size_t last_record_end(size_t from, size_t limit, bool at_end) const;
+
+  struct quoted_span {
+    size_t open, end;
+  };
 
   size_t read_size_ = 0;
   std::FILE* file_ = nullptr;
@@ -130,6 +197,9 @@ class line_source {
   file_fingerprint expected_;
   bool expecting_ = false;
   bool raw_end_ = false;  // the last read found the end of the file
+  char separator_ = 0;
+  size_t scan_ = 0;  // where the search for quotes goes on in `text_`
+  std::vector<quoted_span> spans_;  // values in quotes with line ends
 };
 
 }  // namespace vornal

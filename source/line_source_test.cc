@@ -14,6 +14,7 @@ using testing::write_file;
 // bytes that are not valid (0: none).
 struct lines_read {
   std::vector<std::string> lines;
+  std::vector<size_t> numbers;  // the file's line each record starts on
   size_t bad_line = 0;
   bool operator==(const lines_read&) const = default;
 };
@@ -38,15 +39,30 @@ std::string with_tabs(std::string_view line, const std::vector<std::string_view>
   return text;
 }
 
+// The line ends in `text`, a CR LF counted once.
+size_t line_ends_in(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && i > 0 && text[i - 1] == '\r') continue;
+    count += text[i] == '\n' || text[i] == '\r';
+  }
+  return count;
+}
+
 lines_read read_in_parts(const std::string& path, const std::string& encoding,
                          size_t read_size) {
   struct collector : line_visitor {
     lines_read* read;
-    size_t before = 0;
+    size_t before = 0;  // the lines of the file before the part
+    size_t last_inner = 0;  // the line ends inside the last record
     bool line(std::string_view text, std::vector<std::string_view>& fields,
               size_t number) override {
-      EXPECT_EQ(number, read->lines.size() - before + 1);
+      // A record starts on the line after the last line of the one before.
+      size_t expected = read->numbers.empty() ? 1 : read->numbers.back() + 1 + last_inner;
+      last_inner = line_ends_in(text);
+      EXPECT_EQ(before + number, expected) << text;
       read->lines.push_back(with_tabs(text, fields));
+      read->numbers.push_back(before + number);
       return true;
     }
   } sink;
@@ -58,12 +74,12 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   text_part part;
   std::vector<std::string_view> fields;
   while (lines.next_part(&part, &err)) {
-    sink.before = read.lines.size();
     part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &fields);
     if (scan.bad_bytes) {
       read.bad_line = sink.before + scan.lines + 1;
       break;
     }
+    sink.before += scan.lines;
   }
   EXPECT_EQ(err, "");
   return read;
@@ -149,6 +165,14 @@ TEST(ScanPart, LineEndsTabsAndTheByteOrderMark) {
       {"\xEF\xBB\xBF" "fej\tléc\r\nő\t\tű\r\n", {"fej\tléc|3,", "ő\t\tű|2,3,"}},
       {"x\xEF\xBB\xBF\n", {"x\xEF\xBB\xBF|"}},
       {"\t\tközép\t\n\t\n", {"\t\tközép\t|0,1,9,", "\t|0,"}},
+      // Line ends inside quotes end no record; a quote that opens no value
+      // does not hold them.
+      {"a\tb\r\n1\t\"x\ny\"\r\n\"\"\"\r\nz\"\"\"\t2\n",
+       {"a\tb|1,", "1\t\"x\ny\"|1,", "\"\"\"\r\nz\"\"\"\t2|9,"}},
+      {"\xEF\xBB\xBF\"a\nb\"\n\"c\n\td\"\n", {"\"a\nb\"|", "\"c|", "\td\"|0,"}},
+      {"a;b\n\"x;\ny\";z\n", {"a;b|", "\"x;\ny\";z|"}},
+      {"a,b\n1,\"x,\ny\"\n", {"a,b|", "1,\"x,\ny\"|"}},
+      {"a\n\"x\ny", {"a|", "\"x|", "y|"}},
   };
   for (const auto& c : cases) {
     temp_dir dir;
@@ -168,7 +192,17 @@ TEST(ScanPart, PartsOfAnySizeReadAsOnePart) {
       "a\rb\r\rc\r\n\r\nd\n\ne\r",
       "\t\tközép\t\n\t\n",
       std::string(200, 'x') + "\r" + std::string(63, 'y') + "\r\n" + std::string(64, 'z'),
+      "\xEF\xBB\xBF\"fej\nléc\"\tx\r\n1\t\"a\r\nb\"\r\n",
+      "a,b\n\"" + std::string(100, 'v') + ",\n\",2\n",
   };
+  // Values in quotes with line ends, which no part may cut, and quotes that
+  // open none.
+  for (size_t offset : {0, 1, 7, 30, 62, 63, 64, 65, 127}) {
+    std::string pad(offset, 'x');
+    texts.push_back("fej\tx\r\n" + pad + "\t\"a\r\n" + pad + "\"\"b\nc\"\r\n\"\"\t\"" + pad +
+                    "\"\r\n\"nyitott\n" + pad + "\tz\"\n");
+    texts.push_back("a;b\n\"" + pad + "\n;\n\"\";" + pad + "\n\"\n" + pad + "\"\n");
+  }
   const std::vector<std::string> pieces = {"é", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
                                            "\xA9", "\xED\xA0\x80", "\xC3\n", "\xE2\x82"};
   for (const std::string& piece : pieces) {

@@ -81,41 +81,38 @@ bool is_blank_line(std::string_view line) {
   return true;
 }
 
-char separator_of(std::string_view first_line) {
-  return first_line.find('\t') == std::string_view::npos &&
-                 first_line.find(';') != std::string_view::npos
-             ? ';'
-             : '\t';
-}
-
-void split_semicolons(std::string_view line, std::vector<std::string_view>* values,
-                      std::vector<std::string>* storage) {
+void split_separated(std::string_view line, char separator,
+                     std::vector<std::string_view>* values, std::vector<std::string>* storage,
+                     bool* excel_quotes) {
   values->clear();
-  size_t most = static_cast<size_t>(std::count(line.begin(), line.end(), ';')) + 1;
+  size_t most = static_cast<size_t>(std::count(line.begin(), line.end(), separator)) + 1;
   // Made before any value views it: growing it would move short strings.
   if (storage->size() < most) storage->resize(most);
   size_t at = 0;
   for (;;) {
-    size_t end = line.find(';', at);
+    size_t end = line.find(separator, at);
     if (at < line.size() && line[at] == '"') {
       // A quoted value ends at a quote that is not doubled, before a
       // separator or the line's end; one that does not is taken as written.
       std::string& halved = (*storage)[values->size()];
       halved.clear();
       size_t i = at + 1;
-      bool closed = false;
+      bool closed = false, excel = false;
       while (i < line.size()) {
         if (line[i] != '"') {
+          excel |= line[i] == '\n' || line[i] == '\r';
           halved += line[i++];
         } else if (i + 1 < line.size() && line[i + 1] == '"') {
           halved += '"';
+          excel = true;
           i += 2;
         } else {
-          closed = i + 1 == line.size() || line[i + 1] == ';';
+          closed = i + 1 == line.size() || line[i + 1] == separator;
           break;
         }
       }
       if (closed) {
+        if (excel && excel_quotes != nullptr) *excel_quotes = true;
         values->push_back(halved);
         if (i + 1 == line.size()) return;
         at = i + 2;
@@ -126,6 +123,33 @@ void split_semicolons(std::string_view line, std::vector<std::string_view>* valu
     if (end == std::string_view::npos) return;
     at = end + 1;
   }
+}
+
+bool excel_unquote(std::string_view value, std::string_view* unquoted, std::string* storage) {
+  if (value.size() < 3 || value.front() != '"' || value.back() != '"') return false;
+  std::string_view inner = value.substr(1, value.size() - 2);
+  bool doubled = false, line_end = false;
+  for (size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"') {
+      if (i + 1 == inner.size() || inner[i + 1] != '"') return false;
+      doubled = true;
+      ++i;
+    } else if (inner[i] == '\n' || inner[i] == '\r') {
+      line_end = true;
+    }
+  }
+  if (!doubled && !line_end) return false;
+  if (!doubled) {
+    *unquoted = inner;
+    return true;
+  }
+  storage->clear();
+  for (size_t i = 0; i < inner.size(); ++i) {
+    *storage += inner[i];
+    if (inner[i] == '"') ++i;
+  }
+  *unquoted = *storage;
+  return true;
 }
 
 std::string_view unquote_value(std::string_view value, std::string* storage) {
@@ -164,15 +188,15 @@ bool trim_fields(std::string_view line, std::vector<std::string_view>* fields) {
 }
 
 // Whether a record's line holds nothing but white space and tabs (and
-// semicolons, where they separate the values): no record. Most lines start
-// with a printable ASCII character.
+// semicolons or commas, where they separate the values): no record. Most
+// lines start with a printable ASCII character.
 bool is_blank_record(std::string_view line, char separator) {
   if (!line.empty()) {
     if (is_printable_ascii(line[0]) && line[0] != separator) return false;
   }
-  if (separator != ';') return is_blank_line(line);
+  if (separator == '\t') return is_blank_line(line);
   std::string rest(line);
-  std::replace(rest.begin(), rest.end(), ';', '\t');
+  std::replace(rest.begin(), rest.end(), separator, '\t');
   return is_blank_line(rest);
 }
 
@@ -181,6 +205,25 @@ bool is_blank_record(std::string_view line, char separator) {
 void unquote_values(std::vector<std::string_view>& values, std::vector<std::string>* storage) {
   if (storage->size() < values.size()) storage->resize(values.size());
   for (size_t i = 0; i < values.size(); ++i) values[i] = unquote_value(values[i], &(*storage)[i]);
+}
+
+// Reads the values of a tab-separated record or header that holds a
+// quote: values in Excel's quotes lose them (excel_unquote), and with
+// `filler`, a value written as two quote characters is the missing value.
+// True when a value was in Excel's quotes.
+bool read_quoted_values(std::vector<std::string_view>& values, std::vector<std::string>* storage,
+                        bool filler) {
+  if (storage->size() < values.size()) storage->resize(values.size());
+  bool excel = false;
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::string_view& value = values[i];
+    if (filler && value.size() == 2 && value[0] == '"' && value[1] == '"') {
+      value = filler_value;
+    } else {
+      excel |= excel_unquote(value, &value, &(*storage)[i]);
+    }
+  }
+  return excel;
 }
 
 // One part of the file and what reading its lines found. Slots are worked
@@ -193,6 +236,8 @@ struct alignas(64) part_slot : line_visitor {
   bool first_line_data = false;
   char separator = '\t';
   part_scan found;
+  bool excel_quotes = false;  // a value in Excel's quotes was read
+  bool excel = true;  // values in Excel's quotes lose them (see header_line)
   std::vector<std::string_view> fields;
   std::vector<std::string> unquoted;
 
@@ -201,14 +246,18 @@ struct alignas(64) part_slot : line_visitor {
             size_t number) override {
     if (text.first && number == 1 && !first_line_data) return true;
     if (is_blank_record(line, separator)) return true;
-    if (separator == ';') {
-      split_semicolons(line, &values, &unquoted);
+    if (separator != '\t') {
+      split_separated(line, separator, &values, &unquoted, &excel_quotes);
     } else if (unquote) {
       unquote_values(values, &unquoted);
     } else if (std::memchr(line.data(), '"', line.size()) != nullptr) {
       // Two quote characters as written are the missing value.
-      for (std::string_view& value : values) {
-        if (value.size() == 2 && value[0] == '"' && value[1] == '"') value = filler_value;
+      if (excel) {
+        excel_quotes |= read_quoted_values(values, &unquoted, true);
+      } else {
+        for (std::string_view& value : values) {
+          if (value.size() == 2 && value[0] == '"' && value[1] == '"') value = filler_value;
+        }
       }
     }
     if (values.size() < header->size()) values.resize(header->size(), filler_value);
@@ -217,18 +266,32 @@ struct alignas(64) part_slot : line_visitor {
   }
 };
 
-// Takes the file's first line, which names the fields, and tells the
-// separator of the file's values from it.
+// Takes the file's first line, which names the fields, separated by
+// `separator`.
 struct header_line : line_visitor {
   std::vector<std::string_view> values;
   char separator = '\t';
+  bool unquote = false;
+  bool excel_quotes = false;  // a name was in Excel's quotes
+  bool all_quoted = false;    // every name is in quotes, in a tab-separated file
   std::vector<std::string> unquoted;  // names whose doubled quotes were halved
   bool line(std::string_view line, std::vector<std::string_view>& fields, size_t) override {
-    separator = separator_of(line);
-    if (separator == ';') {
-      split_semicolons(trim_line(line), &fields, &unquoted);
+    if (separator != '\t') {
+      split_separated(trim_line(line), separator, &fields, &unquoted, &excel_quotes);
     } else {
       trim_fields(line, &fields);
+      // Names all in quotes, none in Excel's form, are a database's export:
+      // its values keep their quotes, as the names do (unquote takes them
+      // off).
+      std::string scratch;
+      all_quoted = std::all_of(fields.begin(), fields.end(), [&scratch](std::string_view name) {
+        std::string_view inner;
+        return name.size() >= 2 && name.front() == '"' && name.back() == '"' &&
+               !excel_unquote(name, &inner, &scratch);
+      });
+      if (!unquote && !all_quoted && std::memchr(line.data(), '"', line.size()) != nullptr) {
+        excel_quotes = read_quoted_values(fields, &unquoted, false);
+      }
     }
     values = fields;
     return false;
@@ -265,6 +328,8 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
 
   bool check_utf8 = is_utf8_name(lines.encoding());
   bool empty_start = false;  // nothing but a byte-order mark opens the file
+  bool header_quotes = false;  // a field name in Excel's quotes
+  bool excel_values = true;    // values may be in Excel's quotes
   char separator = '\t';
   ordered_work steps;
   steps.produce = [&](size_t index, size_t* bytes) {
@@ -274,11 +339,15 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     if (slot.text.first) {
       // The file's first line names the fields, for every part after it.
       header_line first;
+      first.separator = lines.separator();
+      first.unquote = options.unquote;
       part_scan scan = scan_part(slot.text, check_utf8, first, &slot.fields);
       empty_start = scan.lines == 0 && !scan.bad_bytes;
-      if (scan.lines == 1) {
+      if (scan.lines >= 1 && !scan.bad_bytes) {
+        header_quotes = first.excel_quotes;
+        excel_values = !first.all_quoted;
         std::vector<std::string> halved;
-        if (options.unquote && first.separator != ';') unquote_values(first.values, &halved);
+        if (options.unquote && first.separator == '\t') unquote_values(first.values, &halved);
         names.assign(first.values.begin(), first.values.end());
         if (options.first_line_data) {
           for (size_t i = 0; i < names.size(); ++i) names[i] = generated_field_name(i);
@@ -294,6 +363,7 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     slot.header = &header;
     slot.unquote = options.unquote;
     slot.separator = separator;
+    slot.excel = excel_values;
     slot.first_line_data = options.first_line_data;
     return true;
   };
@@ -307,11 +377,13 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
       return;
     }
     slot.visitor->header(header);
+    slot.excel_quotes = false;
     slot.found = scan_part(slot.text, check_utf8, slot, &slot.fields);
   };
   steps.consume = [&](size_t index) {
     part_slot& slot = slots[index];
     found.non_ascii |= slot.found.non_ascii;
+    found.excel_quotes |= slot.excel_quotes;
     if (slot.found.bad_bytes) {
       found.bad_bytes = true;
       failure = invalid_bytes_message(lines.path(), lines_before + slot.found.lines + 1,
@@ -339,6 +411,9 @@ bool visit_table_parts(line_source& lines, parted_visitor& visitor,
     header.assign(1, std::string_view());
     visitor.header(header);
   }
+  found.excel_quotes |= header_quotes;
+  if (reading != nullptr) *reading = found;
+  visitor.quoted_as_excel(found.excel_quotes);
   return true;
 }
 

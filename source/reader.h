@@ -1,12 +1,15 @@
 // Reading one tab-separated source file in its own character encoding.
 //
 // The first line names the fields, every further line is one record. Lines
-// end with LF, CR LF or a lone CR. A record's line loses only its line end:
+// end with LF, CR LF or a lone CR; a line end inside a value in Excel's
+// quotes is part of the value (see read_quoted_field). A record's line loses only its line end:
 // its values keep every character written, spaces at the line's ends too.
 // The header line is trimmed of white space at both ends, except tabs (a
 // field name never ends in a space). A line of nothing but white space is
 // not a record. Values keep their quotes, unless the reading is asked to
-// take them off (reading_options::unquote).
+// take them off (reading_options::unquote), or they are in Excel's quotes
+// (excel_unquote). A file whose first line has no tab is separated by
+// semicolons or commas where line_source::separator says so.
 //
 // Errors follow one convention: a function that can fail returns false and
 // fills `*err` with a message that names the file (and the line, where there
@@ -68,9 +71,13 @@ struct parted_visitor {
   // `lines` lines. Only whole parts of the file are merged: reading stops
   // at a part with bytes not valid in its encoding.
   virtual void merge(size_t slot, size_t lines_before, size_t lines) = 0;
-  // Told, before the header, what separates the file's values: '\t', or
-  // ';' (see separator_of).
+  // Told, before the header, what separates the file's values: '\t', ';'
+  // or ',' (see line_source::separator).
   virtual void separated_by(char) {}
+  // Told at the end of a reading whether a value or a name was read from
+  // Excel's quotes: with a doubled quote or a line end inside (see
+  // excel_unquote and split_separated).
+  virtual void quoted_as_excel(bool) {}
 };
 
 // The size of a part: small enough that the parts in flight on several
@@ -95,18 +102,24 @@ struct reading_options {
 // line: "mezo1", "mezo2", ...
 std::string generated_field_name(size_t position);
 
-// What separates the values of a file whose first line is `first_line`: a
-// semicolon when the line holds one and no tab (as Excel saves a table
-// "pontosvesszővel tagolt"), a tab otherwise.
-char separator_of(std::string_view first_line);
+// Cuts a line of a file separated by `separator` (';' or ',') into its
+// values, read as Excel and LibreOffice write them: a value in double
+// quotes may hold the separator and line ends, and "" inside it is one ";
+// the quotes are no part of the value. A quoted value not closed before a
+// separator or the line's end is taken as written. The values view `line`,
+// or `*storage` for the quoted ones. `*excel_quotes` (when given) is set
+// when a quoted value held a "" or a line end.
+void split_separated(std::string_view line, char separator,
+                     std::vector<std::string_view>* values, std::vector<std::string>* storage,
+                     bool* excel_quotes = nullptr);
 
-// Cuts a line of a semicolon-separated file into its values, read as Excel
-// writes them: a value in double quotes may hold ";", and "" inside it is
-// one "; the quotes are no part of the value. A quoted value not closed
-// before a separator or the line's end is taken as written. The values
-// view `line`, or `*storage` for the quoted ones.
-void split_semicolons(std::string_view line, std::vector<std::string_view>* values,
-                      std::vector<std::string>* storage);
+// A value of a tab-separated file in Excel's quotes, which Excel writes
+// only for a value that holds a quote or a line end: `"`, text in which
+// every `"` is doubled and which holds a `""` or a line end, `"`. Sets
+// `*unquoted` to the text between the outer quotes with each `""` halved
+// (viewing `value`, or `*storage`) and returns true; any other value, such
+// as `"Kiss Anna"`, keeps its quotes (false).
+bool excel_unquote(std::string_view value, std::string_view* unquoted, std::string* storage);
 
 // A value written in double quotes, without them: a value of at least two
 // characters that starts and ends with `"` loses those two, and each `""`
@@ -126,6 +139,7 @@ void set_part_size(size_t bytes);
 struct part_reading {
   bool bad_bytes = false;  // it stopped at bytes not valid in the encoding
   bool non_ascii = false;  // the lines read held characters beyond ASCII
+  bool excel_quotes = false;  // a value was read from Excel's quotes
 };
 
 // Reads the file in `encoding` as a table and feeds `visitor`. A file without

@@ -160,6 +160,59 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
       {"a first line with a tab keeps tabs as the separator",
        "a;b\tc\n1;2\t3\n", {"a;b", "c"}, {{"1;2", "3"}}},
       {"one field without a semicolon is a tab file", "a\nx;y\n", {"a"}, {{"x;y"}}},
+      {"Excel's doubled quotes in a tab file",
+       "cim\tev\r\n\"a \"\"kötelező\"\" első kötete\"\t1990\r\n\"\"\"\"\t\"\"\r\n",
+       {"cim", "ev"}, {{"a \"kötelező\" első kötete", "1990"}, {"\"", "\"\""}}},
+      {"a line break inside Excel's quotes is part of the value",
+       "id\tcim\ttelefon\r\n1\t\"Kossuth tér 1.\nBudapest\"\t+36 1 234 5678\r\n"
+       "2\t\"Fő u. 2.\r\n\r\n3. em.\"\r\n3\tx\ty\r\n",
+       {"id", "cim", "telefon"},
+       {{"1", "Kossuth tér 1.\nBudapest", "+36 1 234 5678"},
+        {"2", "Fő u. 2.\r\n\r\n3. em.", "\"\""},
+        {"3", "x", "y"}}},
+      {"a name in Excel's quotes loses them", "\"a \"\"b\"\"\"\t\"c\nd\"\n1\t2\n",
+       {"a \"b\"", "c\nd"}, {{"1", "2"}}},
+      {"quotes that open no value in Excel's form stay",
+       "a\tb\n\"nyitott\tx\n\"a\"\"b\"c\t\"\"\"\n2\tx\"\n\"\n3\ty\n"
+       "\"Angol Zsuzsanna\"\t\"\"\nx\"y\"\"z\"\t\"\"\"\"\"\n",
+       {"a", "b"},
+       {{"\"nyitott", "x"}, {"\"a\"\"b\"c", "\"\"\""}, {"2", "x\""}, {"\"", "\"\""},
+        {"3", "y"}, {"\"Angol Zsuzsanna\"", "\"\""}, {"x\"y\"\"z\"", "\"\"\"\"\""}}},
+      {"a quote unclosed at the end of the file stays", "a\n\"x\ny\n", {"a"},
+       {{"\"x"}, {"y"}}},
+      {"names all in quotes keep the quotes of the values",
+       "\"id\"\t\"nev\"\n\"1\"\t\"Barna \"\"Zöld\"\" Piroska\"\n",
+       {"\"id\"", "\"nev\""}, {{"\"1\"", "\"Barna \"\"Zöld\"\" Piroska\""}}},
+      {"a line break inside quotes in a semicolon file",
+       "id;cim;nev\r\n1;\"Kossuth tér 1.\nBudapest\";Kiss\r\n2;\"a;b\";Nagy\r\n",
+       {"id", "cim", "nev"}, {{"1", "Kossuth tér 1.\nBudapest", "Kiss"}, {"2", "a;b", "Nagy"}}},
+      {"LibreOffice's comma-separated file",
+       "id,nev,varmegye\n1,Almásfüzitő,Komárom-Esztergom\n2,\"Budapest, XI.\",Pest\n"
+       "3,\"a \"\"b\"\"\",\n4,\"két\nsor\",x\n\n,,\n",
+       {"id", "nev", "varmegye"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom"}, {"2", "Budapest, XI.", "Pest"},
+        {"3", "a \"b\"", ""}, {"4", "két\nsor", "x"}}},
+      {"LibreOffice Calc's own CSV (comma, quote, UTF-8)",
+       "id,nev,varmegye,megjegyzes\n1,Almásfüzitő,Komárom-Esztergom,\n"
+       "2,\"Budapest, XI. kerület\",Pest,\"a \"\"Gellért\"\" mellett\"\n"
+       "3,Győr,Győr-Moson-Sopron,\"első sor\nmásodik sor\"\n",
+       {"id", "nev", "varmegye", "megjegyzes"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom", ""},
+        {"2", "Budapest, XI. kerület", "Pest", "a \"Gellért\" mellett"},
+        {"3", "Győr", "Győr-Moson-Sopron", "első sor\nmásodik sor"}}},
+      {"LibreOffice Calc's own text, separated by tabs",
+       "id\tnev\tvarmegye\tmegjegyzes\n1\tAlmásfüzitő\tKomárom-Esztergom\t\n"
+       "2\tBudapest, XI. kerület\tPest\t\"a \"\"Gellért\"\" mellett\"\n"
+       "3\tGyőr\tGyőr-Moson-Sopron\t\"első sor\nmásodik sor\"\n",
+       {"id", "nev", "varmegye", "megjegyzes"},
+       {{"1", "Almásfüzitő", "Komárom-Esztergom", ""},
+        {"2", "Budapest, XI. kerület", "Pest", "a \"Gellért\" mellett"},
+        {"3", "Győr", "Győr-Moson-Sopron", "első sor\nmásodik sor"}}},
+      {"commas in a first line whose lines do not split alike are text",
+       "cim\nFő u. 1, Budapest\nx\n", {"cim"}, {{"Fő u. 1, Budapest"}, {"x"}}},
+      {"commas that split the lines unlike the first line are text",
+       "nev, kor\nKiss Anna, 12\nNagy, Béla, 13\n", {"nev, kor"},
+       {{"Kiss Anna, 12"}, {"Nagy, Béla, 13"}}},
       {"a zero-width space is text",
        "a\n\xE2\x80\x8Bx\xE2\x80\x8B\n", {"a"}, {{"\xE2\x80\x8Bx\xE2\x80\x8B"}}},
   };
@@ -168,6 +221,20 @@ TEST(ReadSourceTable, SplitsTrimsAndFillsRecords) {
     EXPECT_EQ(table.mezok, c.mezok) << c.name;
     EXPECT_EQ(table.adatok, c.adatok) << c.name;
   }
+}
+
+TEST(ReadSourceTable, TheStartOfAFileTellsItsCommas) {
+  // Lines beyond the first 64 KiB do not undo the commas; within, a line
+  // that splits otherwise does.
+  std::string start = "a,b\n";
+  while (start.size() < comma_window + 100) start += "1,\"x\ny\"\n";
+  source_table late = read(start + "1,2,3\n");
+  EXPECT_EQ(late.mezok, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(late.adatok.back(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(late.adatok.front(), (std::vector<std::string>{"1", "x\ny"}));
+  source_table early = read("a,b\n1,2,3\n" + start.substr(4));
+  EXPECT_EQ(early.mezok, std::vector<std::string>{"a,b"});
+  EXPECT_EQ(early.adatok.front(), std::vector<std::string>{"1,2,3"});
 }
 
 TEST(UnquoteValue, OnlyAValueInQuotesLosesThemAndDoubledQuotesAreHalved) {
