@@ -346,6 +346,36 @@ TEST(NeighbourText, HungarianTablesWithForeignNames) {
   }
 }
 
+// Windows-1250 tables whose first letter beyond ASCII is a capital, the
+// first byte of a UTF-8 character, at the end of one of the UTF-8 check's
+// blocks or reads: they are Windows-1250 (or ISO-8859-2, which reads their
+// letters alike), and every row reads back. The first one is 73 bytes, Ö at
+// offset 63.
+TEST(HungarianText, Windows1250CapitalsWhereverTheUtf8CheckCutsTheFile) {
+  for (const char* capital : {"Ö", "É", "Ő", "Ú", "Ü", "Ű", "Í", "Ó", "Á"}) {
+    for (size_t offset : {63, 64, 127, 191, 255, 4095, 65535, 131071, 131072}) {
+      for (const char* last_end : {"\n", ""}) {
+        // "nev\tvaros", then lines of x and "Bp" up to the offset.
+        std::string text = "nev\tvaros\n";
+        while (text.size() + 54 < offset) text += std::string(46, 'x') + "\tBp\n";
+        text += std::string(offset - text.size() - 4, 'x') + "\tBp\n";
+        std::string utf8 = text + capital + "dön\tGyőr" + last_end;
+        std::optional<std::string> bytes = encode(utf8, "windows-1250");
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->substr(0, offset), text);
+        std::string encoding;
+        std::string rows = read_back(*bytes, &encoding);
+        std::string expected = utf8 + (*last_end == 0 ? "\n" : "");
+        EXPECT_TRUE(rows == expected)
+            << capital << " at " << offset << (*last_end == 0 ? ", no last line end" : "")
+            << ": read as " << encoding << ", last row "
+            << rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
+        EXPECT_TRUE(encoding == "WINDOWS-1250" || encoding == "ISO-8859-2") << encoding;
+      }
+    }
+  }
+}
+
 // A UTF-8 file with one record pasted from a file in Windows-1250: it is
 // read as UTF-8 wherever that record stands, and the record's line is
 // named.

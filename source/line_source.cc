@@ -24,8 +24,9 @@ namespace {
 // `check`, that is when the block holds only ASCII and valid two-byte
 // sequences (the accented letters of Latin scripts); `*carry` is 1 when the
 // byte before the block was a lead byte whose continuation must come first,
-// and is updated for the next block. Without `check` (text decoded by ICU,
-// valid by construction) it is always so.
+// and is updated for the next block. `*non_ascii` tells whether the block
+// ends a whole character beyond ASCII. Without `check` (text decoded by
+// ICU, valid by construction) it is always so.
 __attribute__((always_inline)) inline bool classify_block(
     const unsigned char* p, bool check, uint64_t* tabs, uint64_t* line_ends, uint64_t* carry,
     bool* non_ascii) {
@@ -60,7 +61,9 @@ __attribute__((always_inline)) inline bool classify_block(
   }
   if (high != (lead | continuation) || continuation != ((lead << 1) | *carry)) return false;
   *carry = lead >> 63;
-  *non_ascii = true;
+  // Only a whole character counts: a lead byte that ends the block is
+  // checked with the next one, which may not continue it.
+  *non_ascii = continuation != 0;
   return true;
 }
 #endif

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/test_support.h"
+#include "util/text.h"
 
 namespace vornal {
 namespace {
@@ -15,6 +16,7 @@ using testing::write_file;
 struct lines_read {
   std::vector<std::string> lines;
   size_t bad_line = 0;
+  bool non_ascii = false;  // a whole character beyond ASCII before the bad bytes
   bool operator==(const lines_read&) const = default;
 };
 
@@ -60,6 +62,7 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   while (lines.next_part(&part, &err)) {
     sink.before = read.lines.size();
     part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &fields);
+    read.non_ascii |= scan.non_ascii;
     if (scan.bad_bytes) {
       read.bad_line = sink.before + scan.lines + 1;
       break;
@@ -133,6 +136,93 @@ TEST(ScanPart, Utf8IsCheckedAtEveryPlaceOfABlock) {
                   std::string::npos)
             << "offset " << offset << ": " << err;
         EXPECT_EQ(lines.size(), 1u) << "offset " << offset;
+      }
+    }
+  }
+}
+
+// The lines of `text` (ended by LF only) read as UTF-8 one byte after the
+// other: the line of the first byte that does not belong to a valid
+// character, and whether a whole character beyond ASCII comes before it.
+lines_read byte_by_byte(const std::string& text) {
+  lines_read read;
+  size_t line = 1, start = 0, i = 0;
+  auto in = [&](size_t at, unsigned low, unsigned high) {
+    return at < text.size() && static_cast<unsigned char>(text[at]) >= low &&
+           static_cast<unsigned char>(text[at]) <= high;
+  };
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    bool valid = false;
+    if (c < 0x80) {
+      length = 1;
+      valid = true;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      valid = in(i + 1, 0x80, 0xBF);
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      valid = in(i + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) &&
+              in(i + 2, 0x80, 0xBF);
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      valid = in(i + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
+              in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF);
+    }
+    if (!valid) {
+      read.bad_line = line;
+      return read;
+    }
+    if (length > 1) read.non_ascii = true;
+    if (c == '\n') {
+      read.lines.push_back(text.substr(start, i - start) + "|");
+      start = i + 1;
+      ++line;
+    }
+    i += length;
+  }
+  if (start < text.size()) read.lines.push_back(text.substr(start) + "|");
+  return read;
+}
+
+TEST(ScanPart, Utf8ReadsAsByteByByteWhereverBlocksAndBuffersEnd) {
+  // Each kind of byte from 0x80, in valid and cut characters, at the ends
+  // of the 64-byte blocks, of the 4 KiB and 64 KiB reads and of the parts,
+  // followed by more lines or ending the file (with a line end or
+  // without). A cut character must be found whatever follows it, and a
+  // lead byte at a block's end is no character until its block ends it.
+  const std::vector<std::string> pieces = {
+      "\xC3\xA9", "\xD6" "d", "\xD6", "\xC2\xBF\xDF\x80",           // C2-DF
+      "\xE2\x82\xAC", "\xE2\x82" "x", "\xE2" "x", "\xEF\xBF\xBF",  // E0-EF
+      "\xF0\x9F\x98\x80", "\xF0\x9F\x98" "x", "\xF4\x8F\xBF\xBF",  // F0-F4
+      "\xA9", "\x80" "\xC3\xA9",                                   // continuation
+      "\xC3\xA9\xD6" "d", "\xD6" "d\xC3\xA9"};
+  const size_t offsets[] = {1,    62,   63,    64,    65,    126,    127,    128,   4094,
+                            4095, 4096, 65534, 65535, 65536, 131070, 131071, 131072};
+  const char* const endings[] = {"\tyy\nvége\n", "\tyy\nvége", "", "\n"};
+  temp_dir dir;
+  for (const std::string& piece : pieces) {
+    for (size_t offset : offsets) {
+      // Lines of 50 bytes up to the offset, the piece just there.
+      std::string filler(offset, 'x');
+      for (size_t i = 49; i < offset; i += 50) filler[i] = '\n';
+      for (const char* ending : endings) {
+        std::string text = filler + piece + ending;
+        write_file(dir / "t.txt", text);
+        lines_read expected = byte_by_byte(text);
+        for (size_t read_size : {size_t{1} << 17, size_t{4096}, size_t{1} << 20}) {
+          lines_read got = read_in_parts(dir / "t.txt", "", read_size);
+          EXPECT_EQ(got.bad_line, expected.bad_line)
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+          EXPECT_EQ(got.non_ascii, expected.non_ascii)
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+          EXPECT_EQ(got.lines.size(), expected.lines.size())
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+        }
       }
     }
   }
