@@ -302,6 +302,23 @@ void charset_detector::finish(std::string* encoding, encoding_override* overridd
   }
   if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return;
   *encoding = checked_answer(name, contexts_, overridden);
+  // Lines in UTF-8, at least as many as those that are not, after bytes
+  // that are not: a UTF-8 file with lines pasted from another encoding,
+  // unless a code page reads it all without a fault (UTF-8 read in a
+  // single-byte code page shows a symbol or a capital inside a word:
+  // "KovĂĄcs", "Kov├ícs").
+  uint64_t utf8_lines = contexts_.utf8_lines();
+  if (utf8_lines > 0 && utf8_lines >= contexts_.other_lines()) {
+    std::optional<byte_table> chars = single_byte_chars(*encoding);
+    if (chars) {
+      reading read = read_as(contexts_, *chars);
+      if (!read.readable || !read.faults.empty()) {
+        utf8_with_other_lines_ = true;
+        *encoding = "UTF-8";
+        if (overridden != nullptr) *overridden = encoding_override();
+      }
+    }
+  }
 }
 
 std::string checked_answer(const std::string& name, const byte_contexts& contexts,

@@ -51,9 +51,17 @@ class charset_detector {
   //   a byte-order mark: UTF-16LE or UTF-16BE;
   // - a single-byte answer, or one that cannot be decoded, or none, is
   //   checked by checked_answer, unless `check_single_byte` is false (the
-  //   caller knows the file is UTF-8).
+  //   caller knows the file is UTF-8);
+  // - a file whose lines from the first byte that breaks UTF-8 on are
+  //   mostly UTF-8 (byte_contexts::utf8_lines, at least as many as the
+  //   others) is UTF-8 with lines in another encoding, unless the
+  //   single-byte code page taken reads it without a fault: "UTF-8", and
+  //   utf8_with_other_lines() is then true.
   void finish(std::string* encoding, encoding_override* overridden = nullptr,
               bool check_single_byte = true);
+  // Whether finish found the file to be UTF-8 with lines in another
+  // encoding (see there).
+  bool utf8_with_other_lines() const { return utf8_with_other_lines_; }
 
  private:
   struct uchardet* detector_;
@@ -63,6 +71,7 @@ class charset_detector {
   uint64_t even_nuls_ = 0, odd_nuls_ = 0;
   std::string start_;  // the first two bytes of the file
   byte_contexts contexts_;  // the bytes from 0x80, for the check
+  bool utf8_with_other_lines_ = false;
 };
 
 // The check of the detector's answer `name` for a file whose bytes from

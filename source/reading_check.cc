@@ -150,6 +150,41 @@ void byte_contexts::break_utf8() {
   collect(started, started + size);
 }
 
+void byte_contexts::count_utf8(unsigned char b) {
+  if (kept_needed_ > 0 && b >= kept_low_ && b <= kept_high_) {
+    kept_low_ = 0x80;
+    kept_high_ = 0xBF;
+    if (--kept_needed_ == 0) line_utf8_ = true;
+    return;
+  }
+  if (kept_needed_ > 0) line_broken_ = true;  // the character under way is cut
+  kept_needed_ = 0;
+  kept_low_ = 0x80;
+  kept_high_ = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    kept_needed_ = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    kept_needed_ = 2;
+    if (b == 0xE0) kept_low_ = 0xA0;
+    if (b == 0xED) kept_high_ = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    kept_needed_ = 3;
+    if (b == 0xF0) kept_low_ = 0x90;
+    if (b == 0xF4) kept_high_ = 0x8F;
+  } else {
+    line_broken_ = true;  // no first byte of a character
+  }
+}
+
+void byte_contexts::end_line() {
+  if (line_broken_) {
+    ++other_lines_;
+  } else if (line_utf8_) {
+    ++utf8_lines_;
+  }
+  line_broken_ = line_utf8_ = false;
+}
+
 void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     unsigned char b = *p;
@@ -158,6 +193,7 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
       pending_ = -1;
     }
     if (b >= 0x80) {
+      count_utf8(b);
       held_[b - 0x80] = true;
       word_ += static_cast<char>(b);
       if (word_.size() == longest_word) end_word();
@@ -170,6 +206,19 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
     // Runs of ASCII, eight bytes at a time: only the last one's class is
     // kept.
     const unsigned char* q = ascii_run_end(p + 1, end);
+    if (kept_needed_ > 0) {
+      line_broken_ = true;
+      kept_needed_ = 0;
+    }
+    if (line_utf8_ || line_broken_) {
+      // Only a line with bytes from 0x80 is counted: it ends here or later.
+      for (const unsigned char* r = p; r < q; ++r) {
+        if (*r == '\n' || *r == '\r') {
+          end_line();
+          break;
+        }
+      }
+    }
     if (!word_.empty()) {
       // A word with bytes from 0x80 ends at the first byte of the run that
       // is no letter.
@@ -188,6 +237,9 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
 void byte_contexts::finish() {
   // A character cut by the end of the file breaks UTF-8 too.
   if (utf8_so_far_ && utf8_needed_ > 0) break_utf8();
+  if (kept_needed_ > 0) line_broken_ = true;
+  kept_needed_ = 0;
+  end_line();
   if (pending_ >= 0) note(pending_before_, pending_, no_letter);
   pending_ = -1;
   before_ = no_letter;
