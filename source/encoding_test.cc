@@ -377,27 +377,63 @@ TEST(HungarianText, Windows1250CapitalsWhereverTheUtf8CheckCutsTheFile) {
 }
 
 // A UTF-8 file with one record pasted from a file in Windows-1250: it is
-// read as UTF-8 wherever that record stands, and the record's line is
-// named.
+// read as UTF-8 wherever that record stands, whether the lines before it
+// hold letters beyond ASCII or not, and the record's line is named.
 TEST(NeighbourText, Utf8FileWithALineInAnotherEncoding) {
-  std::string text = "név\tváros\n";
-  for (int i = 0; i < 24; ++i) text += "Kovács Ödön " + std::to_string(i) + "\tGyőr\n";
-  std::string pasted = *encode("Szőke Tünde\tPécs\n", "windows-1250");
-  for (size_t line : {2, 13, 26}) {
-    std::string bytes;
-    size_t at = 0;
-    for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
-    bytes = text.substr(0, at) + pasted + text.substr(at);
-    temp_dir dir;
-    write_file(dir / "t.txt", bytes);
-    struct nothing : table_visitor {
-      void header(const std::vector<std::string_view>&) override {}
-      void record(const std::vector<std::string_view>&, size_t) override {}
-    } sink;
-    std::string encoding, err;
-    EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err)) << line;
-    EXPECT_EQ(err, dir / "t.txt" + ", " + std::to_string(line) +
-                       ". sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+  const struct {
+    std::string header;  // in UTF-8, or in Windows-1250 at line 1
+    std::string row, pasted;
+    std::vector<size_t> lines;  // where the pasted record stands
+  } cases[] = {
+      {"név\tváros", "Kovács Ödön", "Szőke Tünde\tPécs", {2, 13, 26}},
+      {"nev\tvaros", "Kovács Ödön", "Szőke Tünde\tPécs", {2, 13, 26}},
+      {"nev\tvaros", "Kovács Gyöngyi\tSzőke Ödön", "Győri Béla\tPécs", {2, 3, 26}},
+      {"név\tváros", "Kovács Ödön", "", {1}},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.header + "\n";
+    for (int i = 0; i < 24; ++i) text += c.row + " " + std::to_string(i) + "\tGyőr\n";
+    for (size_t line : c.lines) {
+      size_t at = 0;
+      for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+      std::string bytes = c.pasted.empty()
+                              ? *encode(c.header, "windows-1250") + text.substr(text.find('\n'))
+                              : text.substr(0, at) + *encode(c.pasted + "\n", "windows-1250") +
+                                    text.substr(at);
+      temp_dir dir;
+      write_file(dir / "t.txt", bytes);
+      struct nothing : table_visitor {
+        void header(const std::vector<std::string_view>&) override {}
+        void record(const std::vector<std::string_view>&, size_t) override {}
+      } sink;
+      std::string encoding, err;
+      EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err))
+          << c.header << ", line " << line << ": read as " << encoding;
+      EXPECT_EQ(err, dir / "t.txt" + ", " + std::to_string(line) +
+                         ". sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+    }
+  }
+}
+
+// Lines whose bytes are UTF-8 by chance ("TŐ–PART" in Windows-1250 is the
+// bytes of U+0556 in UTF-8) in a Windows-1250 file: the code page stands
+// where it reads the file without a fault, or where those lines are fewer
+// than the others (a no-break space inside a name is a fault).
+TEST(NeighbourText, LinesThatAreUtf8ByChanceInACodePage) {
+  const struct {
+    std::vector<std::string> rows;  // after the first, "Győr"
+  } cases[] = {
+      {{"TŐ–PART", "TŐ–PART", "TŐ–PART", "TŐ–PART"}},
+      {{"Kovács\u00A0Ödön", "Szőke Tünde", "TŐ–PART", "Pécs"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "kod\tnev\n1\tGyőr\n";
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      text += std::to_string(i + 2) + "\t" + c.rows[i] + "\n";
+    }
+    std::string encoding;
+    EXPECT_EQ(read_back(*encode(text, "windows-1250"), &encoding), text);
+    EXPECT_EQ(encoding, "WINDOWS-1250") << c.rows[0];
   }
 }
 
