@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,12 +32,21 @@ struct encoding_override {
 // Detects a file's character encoding with uchardet, fed whole lines: each
 // piece ends just after a line feed (the last one at the end of the file)
 // and holds up to 64 KiB of lines (a longer line is a piece of its own, and
-// one of over a mebibyte is fed in pieces of about that size).
-// The C interface of uchardet tells no final answer early, so the whole
-// file is fed; and as uchardet filters and copies the data of every call, a
-// call per line would cost more than the detection itself.
+// one of over a mebibyte is fed in pieces of about that size). As uchardet
+// filters and copies the data of every call, a call per line would cost
+// more than the detection itself.
+// uchardet reads some megabytes a second, and its answer rests on the
+// bytes from 0x80: it is given the file's first `whole_sample` bytes, and
+// beyond them only the lines that hold a byte from 0x80, up to
+// `most_sampled` bytes in all (a line that crosses the bound whole). The
+// pieces are kept, and fed to uchardet as they were cut: on a thread of
+// its own once the bound is reached, else at the end of the file. The
+// check of the answer (byte_contexts) still sees every byte of the file.
 class charset_detector {
  public:
+  static constexpr size_t whole_sample = size_t{1} << 20;
+  static constexpr size_t most_sampled = size_t{2} << 20;
+
   charset_detector();
   ~charset_detector();
   charset_detector(const charset_detector&) = delete;
@@ -64,7 +74,16 @@ class charset_detector {
   bool utf8_with_other_lines() const { return utf8_with_other_lines_; }
 
  private:
+  // Adds a piece of whole lines to the sample (those beyond `whole_sample`
+  // that hold a byte from 0x80), and starts uchardet once it is complete.
+  void sample(const char* data, size_t size);
+  // Hands the sample's pieces to uchardet.
+  void detect_sample();
   struct uchardet* detector_;
+  std::string sampled_;  // the pieces for uchardet, one after the other
+  std::vector<size_t> piece_ends_;  // where each of them ends in `sampled_`
+  bool sample_complete_ = false;
+  std::thread detecting_;  // uchardet reading the complete sample
   std::string piece_;  // the start of a line cut by the end of a read
   uint64_t offset_ = 0;  // bytes fed so far
   // NUL bytes at even and at odd offsets of the file.

@@ -415,6 +415,46 @@ TEST(NeighbourText, Utf8FileWithALineInAnotherEncoding) {
   }
 }
 
+// Tables larger than the detector's sample: what lies beyond it still
+// decides, through the lines with bytes from 0x80 the detector is given and
+// the check that sees every byte.
+TEST(HungarianText, WhatLiesBeyondTheDetectorsSampleDecides) {
+  const size_t beyond = charset_detector::most_sampled + (size_t{1} << 20);
+  const struct {
+    const char* name;
+    std::string before;  // repeated up to `beyond` bytes, after the header
+    std::string after;   // then these lines
+  } cases[] = {
+      {"ASCII, then Hungarian", "Kiss Anna\tBudapest\n",
+       "Szőke Tünde\tGyőr\nKovács Ödön\tPécs\nÁrvíztűrő Éva\tSzékesfehérvár\n"},
+      {"á, é and ö, then ő and ű", "Kovács Ödön\tPécs\n", "Szőke Tünde\tGyőr\nŰr Ernő\tŐrség\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "nev\tvaros\n";
+    while (text.size() < beyond) text += c.before;
+    text += c.after;
+    std::string encoding;
+    std::string rows = read_back(*encode(text, "windows-1250"), &encoding);
+    EXPECT_TRUE(rows == text) << c.name << ": read as " << encoding << ", last rows "
+                              << rows.substr(rows.size() - c.after.size());
+    EXPECT_TRUE(encoding == "WINDOWS-1250" || encoding == "ISO-8859-2") << c.name;
+  }
+  // A UTF-8 file whose first record is in Windows-1250: the lines in UTF-8
+  // beyond the sample count.
+  std::string text = "nev\tvaros\n" + *encode("Győri Béla\tPécs\n", "windows-1250");
+  while (text.size() < beyond) text += "Kiss Anna\tBudapest\n";
+  for (int i = 0; i < 3; ++i) text += "Kovács Gyöngyi\tSzőke Ödön\n";
+  temp_dir dir;
+  write_file(dir / "t.txt", text);
+  struct nothing : table_visitor {
+    void header(const std::vector<std::string_view>&) override {}
+    void record(const std::vector<std::string_view>&, size_t) override {}
+  } sink;
+  std::string encoding, err;
+  EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err)) << encoding;
+  EXPECT_EQ(err, dir / "t.txt" + ", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+}
+
 // Lines whose bytes are UTF-8 by chance ("TŐ–PART" in Windows-1250 is the
 // bytes of U+0556 in UTF-8) in a Windows-1250 file: the code page stands
 // where it reads the file without a fault, or where those lines are fewer
