@@ -41,6 +41,22 @@ const unsigned char* ascii_run_end(const unsigned char* p, const unsigned char* 
   return p;
 }
 
+// Whether one of the ASCII bytes from `p` to `end` is a line end (LF or
+// CR), looked at eight at a time.
+bool holds_line_end(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, p, 8);
+    uint64_t lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+    if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) return true;
+  }
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == '\r') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void byte_contexts::note(int before, int byte, int after) {
@@ -51,8 +67,19 @@ void byte_contexts::note(int before, int byte, int after) {
 }
 
 void byte_contexts::end_word() {
-  if (!word_.empty()) words_.insert(word_);
-  word_.clear();
+  if (word_size_ == 0) return;
+  if (word_size_ < 8) {
+    uint64_t key = word_key_;
+    uint64_t& recent = recent_words_[(key * 0x9E3779B97F4A7C15ULL) >> 52];
+    if (recent != key) {
+      recent = key;
+      words_.emplace(word_, word_size_);
+    }
+  } else {
+    words_.emplace(word_, word_size_);
+  }
+  word_size_ = 0;
+  word_key_ = 0;
 }
 
 void byte_contexts::add(const char* data, size_t size) {
@@ -195,8 +222,9 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
     if (b >= 0x80) {
       count_utf8(b);
       held_[b - 0x80] = true;
-      word_ += static_cast<char>(b);
-      if (word_.size() == longest_word) end_word();
+      if (word_size_ < 8) word_key_ |= uint64_t{b} << (8 * word_size_);
+      word_[word_size_++] = static_cast<char>(b);
+      if (word_size_ == longest_word) end_word();
       pending_ = b;
       pending_before_ = before_;
       before_ = first_high + (b - 0x80);
@@ -210,16 +238,9 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
       line_broken_ = true;
       kept_needed_ = 0;
     }
-    if (line_utf8_ || line_broken_) {
-      // Only a line with bytes from 0x80 is counted: it ends here or later.
-      for (const unsigned char* r = p; r < q; ++r) {
-        if (*r == '\n' || *r == '\r') {
-          end_line();
-          break;
-        }
-      }
-    }
-    if (!word_.empty()) {
+    // Only a line with bytes from 0x80 is counted: it ends here or later.
+    if ((line_utf8_ || line_broken_) && holds_line_end(p, q)) end_line();
+    if (word_size_ != 0) {
       // A word with bytes from 0x80 ends at the first byte of the run that
       // is no letter.
       for (const unsigned char* r = p; r < q; ++r) {

@@ -9,8 +9,9 @@
 #ifndef VORNAL_SOURCE_READING_CHECK_H
 #define VORNAL_SOURCE_READING_CHECK_H
 
-#include <cstddef>
+#include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -81,7 +82,17 @@ class byte_contexts {
   void end_word();
   std::vector<uint64_t> bits_;
   std::unordered_set<std::string> words_;
-  std::string word_;  // the bytes from 0x80 of the word being read
+  // The bytes from 0x80 of the word being read.
+  char word_[longest_word] = {};
+  size_t word_size_ = 0;
+  // Its first 8 bytes, the first the lowest: every byte of a word is from
+  // 0x80, none is 0, so the number alone tells a word of up to 7 bytes,
+  // and no such word's is 0, the mark of an empty entry below.
+  uint64_t word_key_ = 0;
+  // The short words (up to 7 bytes, packed into a number) last put into
+  // `words_`, by a hash: most words of a table recur, and this look costs
+  // far less than the set's.
+  std::array<uint64_t, 4096> recent_words_{};
   bool held_[128] = {};
   int before_ = no_letter;  // the key of the last byte added
   int pending_ = -1;        // a byte from 0x80 whose next byte is to come
