@@ -212,6 +212,28 @@ std::optional<byte_table> single_byte_chars(const std::string& encoding) {
   return chars;
 }
 
+std::optional<byte_table> decoding_table(const std::string& encoding) {
+  UConverter* converter = open_decoder(encoding);
+  if (converter == nullptr) return std::nullopt;
+  std::optional<byte_table> chars;
+  if (ucnv_getMaxCharSize(converter) == 1 && ucnv_getMinCharSize(converter) == 1) {
+    chars.emplace();
+    for (int b = 0; b <= 0xFF && chars; ++b) {
+      char byte = static_cast<char>(b);
+      UChar text[4];
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_reset(converter);
+      int32_t length = ucnv_toUChars(converter, text, 4, &byte, 1, &status);
+      if (U_SUCCESS(status) && length > 1) chars.reset();  // not one character a byte
+      if (chars) (*chars)[static_cast<size_t>(b)] = U_FAILURE(status) || length != 1
+                                                         ? undefined_byte
+                                                         : static_cast<char32_t>(text[0]);
+    }
+  }
+  ucnv_close(converter);
+  return chars;
+}
+
 namespace {
 
 // The code pages of Hungarian text and of its neighbours', then the

@@ -44,8 +44,8 @@ struct encoding_override {
 // check of the answer (byte_contexts) still sees every byte of the file.
 class charset_detector {
  public:
-  static constexpr size_t whole_sample = size_t{1} << 20;
-  static constexpr size_t most_sampled = size_t{2} << 20;
+  static constexpr size_t whole_sample = size_t{1} << 19;
+  static constexpr size_t most_sampled = size_t{1} << 20;
 
   charset_detector();
   ~charset_detector();
@@ -151,6 +151,13 @@ std::vector<std::pair<std::string, std::string>> deciding_letters(const page_rea
 // where it has none), from ICU or the program's own tables; nothing when
 // neither knows it as a single-byte encoding.
 std::optional<byte_table> single_byte_chars(const std::string& encoding);
+
+// The character ICU decodes each byte of a single-byte `encoding` to
+// (undefined_byte where its converter stops), or nothing when ICU knows no
+// single-byte encoding of that name. Unlike single_byte_chars, a byte
+// read as a control (U+001A) is that control: the table decodes a file
+// as the converter would.
+std::optional<byte_table> decoding_table(const std::string& encoding);
 
 // Detects the encoding of the whole file; see charset_detector.
 bool detect_encoding(const std::string& path, std::string* encoding,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "source/raw_file.h"
 #include "util/file.h"
@@ -108,6 +109,36 @@ size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_
   return 0;
 }
 
+// Writes the UTF-8 text of the `size` bytes from `in` to `out`, which has
+// room for 3 bytes per byte and one more, up to the first byte `chars` has
+// no character for (its length 0); sets `*decoded` to the bytes decoded and
+// returns the text's length. Where the table reads ASCII as ASCII
+// (`ascii_same`), runs of it are copied eight bytes at a time.
+size_t decode_bytes(const utf8_chars& chars, bool ascii_same, const char* in, size_t size,
+                    char* out, size_t* decoded) {
+  char* o = out;
+  size_t i = 0;
+  while (i < size) {
+    if (ascii_same && size - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        std::memcpy(o, in + i, 8);
+        o += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const std::array<unsigned char, 4>& c = chars[static_cast<unsigned char>(in[i])];
+    if (c[3] == 0) break;
+    std::memcpy(o, c.data(), 4);  // the fourth byte is written over next
+    o += c[3];
+    ++i;
+  }
+  *decoded = i;
+  return static_cast<size_t>(o - out);
+}
+
 }  // namespace
 
 std::string invalid_bytes_message(const std::string& path, size_t line,
@@ -130,6 +161,34 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   path_ = path;
   encoding_ = encoding;
   if (!is_utf8_name(encoding) && (table_ = own_table(encoding)) == nullptr) {
+    // A single-byte encoding is decoded through a table: far faster than
+    // ICU's conversion by way of UTF-16, and the same characters.
+    if (std::optional<byte_table> page = decoding_table(encoding)) {
+      page_ = *page;
+      table_ = &page_;
+    }
+  }
+  if (table_ != nullptr) {
+    ascii_same_ = true;
+    for (size_t b = 0; b < 0x100; ++b) {
+      char32_t c = (*table_)[b];
+      ascii_same_ &= b >= 0x80 || c == b;
+      std::array<unsigned char, 4>& bytes = utf8_of_byte_[b];
+      bytes = {};
+      if (c == undefined_byte) continue;  // length 0
+      if (c < 0x80) {
+        bytes = {static_cast<unsigned char>(c), 0, 0, 1};
+      } else if (c < 0x800) {
+        bytes = {static_cast<unsigned char>(0xC0 | (c >> 6)),
+                 static_cast<unsigned char>(0x80 | (c & 0x3F)), 0, 2};
+      } else {
+        bytes = {static_cast<unsigned char>(0xE0 | (c >> 12)),
+                 static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+                 static_cast<unsigned char>(0x80 | (c & 0x3F)), 3};
+      }
+    }
+  }
+  if (!is_utf8_name(encoding) && table_ == nullptr) {
     converter_ = open_decoder(encoding);
     UErrorCode status = U_ZERO_ERROR;
     if (converter_ != nullptr) utf8_ = ucnv_open("UTF-8", &status);
@@ -219,8 +278,13 @@ bool line_source::fill(std::string* err) {
     size_t got = 0;
     if (!read_raw(raw_.data(), raw_.size(), &got, err)) return false;
     end_of_file_ = got == 0;
-    if (text_.size() - size_ < 3 * got) text_.resize(size_ + 3 * got);
-    size_ += decode_with_table(*table_, raw_.data(), got, text_.data() + size_);
+    if (text_.size() - size_ < 3 * got + 1) text_.resize(size_ + 3 * got + 1);
+    size_t decoded = 0;
+    size_ += decode_bytes(utf8_of_byte_, ascii_same_, raw_.data(), got, text_.data() + size_,
+                          &decoded);
+    // The text before a byte without a character is still read, as after
+    // a converter's fault.
+    if (decoded < got) decode_error_ = true;
     return true;
   }
   if (converter_ == nullptr) {

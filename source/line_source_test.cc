@@ -1,6 +1,11 @@
 #include "source/line_source.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <optional>
 
 #include "tests/test_support.h"
 #include "util/text.h"
@@ -273,6 +278,73 @@ TEST(ScanPart, PartsOfAnySizeReadAsOnePart) {
     for (size_t read_size : {8, 13, 64, 100, 4096}) {
       EXPECT_EQ(read_in_parts(dir / "t.txt", "", read_size), whole)
           << "text " << i << ", parts of " << read_size << " bytes";
+    }
+  }
+}
+
+// ICU's reading of `bytes` in `encoding`, in UTF-8; nothing where it stops.
+std::optional<std::string> icu_reading(const std::string& bytes, const std::string& encoding) {
+  UConverter* converter = open_decoder(encoding);
+  if (converter == nullptr) return std::nullopt;
+  std::u16string text(bytes.size() * 2 + 2, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()),
+                                 static_cast<int32_t>(text.size()), bytes.data(),
+                                 static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string utf8;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    char buffer[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buffer, n, c);
+    utf8.append(buffer, static_cast<size_t>(n));
+  }
+  return utf8;
+}
+
+TEST(LineSource, SingleByteCodePagesReadAsIcuReadsThem) {
+  // Every byte each code page has a character for, in lines of 16, read in
+  // parts of several sizes (IBM852 reads 0x7F as U+001A); a byte without
+  // one (0xAE in ISO-8859-7, 0xCA in Windows-1255) ends the reading at its
+  // line, as ICU's converter does.
+  for (const char* page : {"windows-1250", "ISO-8859-2", "IBM852", "MAC-CENTRALEUROPE",
+                           "windows-1252", "ISO-8859-7", "windows-1251", "KOI8-R", "IBM437"}) {
+    std::string bytes = "ab\n";
+    for (int b = 0x20; b <= 0xFF; ++b) {
+      std::string byte(1, static_cast<char>(b));
+      if (!icu_reading(byte, page)) continue;
+      bytes += byte;
+      if (b % 16 == 15) bytes += '\n';
+    }
+    std::optional<std::string> expected = icu_reading(bytes, page);
+    ASSERT_TRUE(expected) << page;
+    temp_dir dir;
+    write_file(dir / "t.txt", bytes);
+    for (size_t read_size : {8, 100, 4096}) {
+      lines_read read = read_in_parts(dir / "t.txt", page, read_size);
+      std::string text;
+      for (const std::string& line : read.lines) text += line.substr(0, line.rfind('|')) + "\n";
+      EXPECT_EQ(read.bad_line, 0u) << page;
+      EXPECT_EQ(text, *expected + (expected->back() == '\n' ? "" : "\n"))
+          << page << ", parts of " << read_size;
+    }
+  }
+  const struct {
+    const char* page;
+    std::string bytes;
+    size_t bad_line;
+  } undefined[] = {{"ISO-8859-7", "a\n\xE1\xE2\n\xAE" "b\nc\n", 3},
+                   {"ISO-8859-7", std::string(5000, 'e') + "\n\xE1\xAE", 2},
+                   {"windows-1255", "\xE0\n\xE1\xCA", 2}};
+  for (const auto& c : undefined) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.bytes);
+    for (size_t read_size : {8, 100, 4096}) {
+      EXPECT_EQ(read_in_parts(dir / "t.txt", c.page, read_size).bad_line, c.bad_line)
+          << c.page << ", parts of " << read_size;
     }
   }
 }
