@@ -1,5 +1,6 @@
 // Which character encoding a source file is in, and opening a decoder for
-// it. Detection is uchardet's, fed whole lines; decoding is ICU's.
+// it. Detection is uchardet's, fed whole lines; decoding is ICU's (through a
+// table of its characters for a single-byte code page).
 #ifndef VORNAL_SOURCE_ENCODING_H
 #define VORNAL_SOURCE_ENCODING_H
 
