@@ -45,6 +45,9 @@ struct encoding_override {
 // check of the answer (byte_contexts) still sees every byte of the file.
 class charset_detector {
  public:
+  // The file's first bytes uchardet is given whole, and the most it is
+  // given in all. On the real exam tables and uchardet's own test files,
+  // 64 KiB whole and 256 KiB in all give the same answers.
   static constexpr size_t whole_sample = size_t{1} << 19;
   static constexpr size_t most_sampled = size_t{1} << 20;
 
