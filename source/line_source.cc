@@ -109,6 +109,30 @@ size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_
   return 0;
 }
 
+// The UTF-8 bytes of each character of `table`; `*ascii_same` tells
+// whether it reads every ASCII byte as itself.
+utf8_chars utf8_of(const byte_table& table, bool* ascii_same) {
+  utf8_chars chars{};
+  *ascii_same = true;
+  for (size_t b = 0; b < 0x100; ++b) {
+    char32_t c = table[b];
+    *ascii_same &= b >= 0x80 || c == b;
+    std::array<unsigned char, 4>& bytes = chars[b];
+    if (c == undefined_byte) continue;  // length 0
+    if (c < 0x80) {
+      bytes = {static_cast<unsigned char>(c), 0, 0, 1};
+    } else if (c < 0x800) {
+      bytes = {static_cast<unsigned char>(0xC0 | (c >> 6)),
+               static_cast<unsigned char>(0x80 | (c & 0x3F)), 0, 2};
+    } else {
+      bytes = {static_cast<unsigned char>(0xE0 | (c >> 12)),
+               static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+               static_cast<unsigned char>(0x80 | (c & 0x3F)), 3};
+    }
+  }
+  return chars;
+}
+
 // Writes the UTF-8 text of the `size` bytes from `in` to `out`, which has
 // room for 3 bytes per byte and one more, up to the first byte `chars` has
 // no character for (its length 0); sets `*decoded` to the bytes decoded and
@@ -168,26 +192,7 @@ bool line_source::open(const std::string& path, const std::string& encoding,
       table_ = &page_;
     }
   }
-  if (table_ != nullptr) {
-    ascii_same_ = true;
-    for (size_t b = 0; b < 0x100; ++b) {
-      char32_t c = (*table_)[b];
-      ascii_same_ &= b >= 0x80 || c == b;
-      std::array<unsigned char, 4>& bytes = utf8_of_byte_[b];
-      bytes = {};
-      if (c == undefined_byte) continue;  // length 0
-      if (c < 0x80) {
-        bytes = {static_cast<unsigned char>(c), 0, 0, 1};
-      } else if (c < 0x800) {
-        bytes = {static_cast<unsigned char>(0xC0 | (c >> 6)),
-                 static_cast<unsigned char>(0x80 | (c & 0x3F)), 0, 2};
-      } else {
-        bytes = {static_cast<unsigned char>(0xE0 | (c >> 12)),
-                 static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
-                 static_cast<unsigned char>(0x80 | (c & 0x3F)), 3};
-      }
-    }
-  }
+  if (table_ != nullptr) utf8_of_byte_ = utf8_of(*table_, &ascii_same_);
   if (!is_utf8_name(encoding) && table_ == nullptr) {
     converter_ = open_decoder(encoding);
     UErrorCode status = U_ZERO_ERROR;
