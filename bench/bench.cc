@@ -338,9 +338,13 @@ int main(int argc, char** argv) {
   double utf8_ratio = vornal_utf8.median_seconds / cp_utf8.median_seconds;
   double big_ratio = vornal_big.median_seconds / cp_big.median_seconds;
   double legacy_ratio = vornal_legacy.median_seconds / detect_legacy.median_seconds;
+  // The same table in the two encodings: a single-byte file is read twice
+  // (once to judge its encoding), a UTF-8 one once.
+  double legacy_to_utf8 = vornal_legacy.median_seconds / vornal_utf8.median_seconds;
   std::printf("\nratios: vornal/cp (UTF-8) %.2f, vornal/cp (big UTF-8) %.2f, "
-              "vornal/uchardet (Windows-1250) %.2f\n",
-              utf8_ratio, big_ratio, legacy_ratio);
+              "vornal/uchardet (Windows-1250) %.2f,\n"
+              "        vornal Windows-1250/UTF-8 (the same table) %.2f\n",
+              utf8_ratio, big_ratio, legacy_ratio, legacy_to_utf8);
   std::printf("threads: %s (VORNAL_THREADS, else the machine's)\n",
               std::getenv("VORNAL_THREADS") != nullptr ? std::getenv("VORNAL_THREADS") : "default");
   std::printf("targets:\n");
@@ -348,6 +352,8 @@ int main(int argc, char** argv) {
   met &= report_target("UTF-8: vornal at most 5 times cp", utf8_ratio <= 5.0);
   met &= report_target("big UTF-8: vornal at most 5 times cp", big_ratio <= 5.0);
   met &= report_target("Windows-1250: vornal at most 1.5 times uchardet", legacy_ratio <= 1.5);
+  met &= report_target("Windows-1250: at most 3 times the same table in UTF-8",
+                       legacy_to_utf8 <= 3.0);
   long peak = std::max({vornal_utf8.peak_kib, vornal_legacy.peak_kib, vornal_big.peak_kib,
                         vornal_lines_100.peak_kib});
   met &= report_target("peak resident memory under 64 MiB, every input of short lines",

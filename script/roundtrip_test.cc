@@ -1052,6 +1052,22 @@ TEST_F(RoundTrip, EdgeCases) {
                "mezőnév (az első: 7. sor); a fölös értékek nem kerülnek a szkriptbe."}});
 }
 
+// Windows-1250 tables whose first letter beyond ASCII is a capital that
+// ends one of the UTF-8 check's 64-byte blocks (Ö at offset 63: 73 bytes
+// in all) or one of its reads, with and without the last line end: every
+// row arrives as written.
+TEST_F(RoundTrip, Windows1250CapitalsWhereTheUtf8CheckCutsTheFile) {
+  temp_dir fixtures;
+  const std::string last = "\xD6" "d\xF6n\tGy\xF5r";  // Ödön, Győr
+  write_file(fixtures / "blokk.txt",
+             "nev\tvaros\n" + std::string(49, 'x') + "\tBp\n" + last + "\n");
+  std::string lines = "nev\tvaros\n";
+  while (lines.size() + 50 <= 131071 - 4) lines += std::string(46, 'x') + "\tBp\n";
+  lines += std::string(131071 - lines.size() - 4, 'x') + "\tBp\n";
+  write_file(fixtures / "resz.txt", lines + "\xC9" "va\tP\xE9" "cs");  // Éva, Pécs
+  round_trip({"block_end", fixtures.path(), {}, {}, {}, false});
+}
+
 // Converts a folder of one table, t.txt holding `table`, into `database`,
 // with answers that add no key, make no field a key and set no
 // relationship.

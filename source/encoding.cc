@@ -79,7 +79,63 @@ UConverter* open_decoder(const std::string& encoding) {
 charset_detector::charset_detector() : detector_(uchardet_new()) {}
 
 charset_detector::~charset_detector() {
+  if (detecting_.joinable()) detecting_.join();
   uchardet_delete(detector_);
+}
+
+namespace {
+
+// Whether one of the `size` bytes from `p` is from 0x80, read eight at a
+// time.
+bool holds_high_byte(const char* p, size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return true;
+  }
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void charset_detector::sample(const char* data, size_t size) {
+  if (sample_complete_ || size == 0) return;
+  if (sampled_.size() < whole_sample) {
+    sampled_.append(data, size);
+  } else {
+    // Beyond the first bytes, the lines with a byte from 0x80, as one piece.
+    size_t before = sampled_.size();
+    const char* end = data + size;
+    for (const char* line = data; line < end;) {
+      const void* lf = std::memchr(line, '\n', static_cast<size_t>(end - line));
+      const char* line_end = lf != nullptr ? static_cast<const char*>(lf) + 1 : end;
+      size_t length = static_cast<size_t>(line_end - line);
+      if (holds_high_byte(line, length)) sampled_.append(line, length);
+      line = line_end;
+      if (sampled_.size() >= most_sampled) break;
+    }
+    if (sampled_.size() == before) return;
+  }
+  piece_ends_.push_back(sampled_.size());
+  if (sampled_.size() >= most_sampled) {
+    sample_complete_ = true;
+    detecting_ = std::thread([this] { detect_sample(); });
+  }
+}
+
+void charset_detector::detect_sample() {
+  size_t start = 0;
+  for (size_t end : piece_ends_) {
+    uchardet_handle_data(detector_, sampled_.data() + start, end - start);
+    start = end;
+  }
+  uchardet_data_end(detector_);
+  sampled_ = std::string();
+  piece_ends_ = std::vector<size_t>();
 }
 
 void charset_detector::feed(const char* data, size_t size) {
@@ -96,6 +152,7 @@ void charset_detector::feed(const char* data, size_t size) {
   if (start_.size() < 2) start_.append(data, std::min<size_t>(size, 2 - start_.size()));
   offset_ += size;
   contexts_.add(data, size);
+  if (sample_complete_) return;
   const char* p = data;
   const char* end = data + size;
   if (!piece_.empty()) {
@@ -106,14 +163,14 @@ void charset_detector::feed(const char* data, size_t size) {
       // A very long line is fed as it comes, so that memory and copies
       // stay bounded.
       if (piece_.size() >= longest_piece) {
-        uchardet_handle_data(detector_, piece_.data(), piece_.size());
+        sample(piece_.data(), piece_.size());
         piece_.clear();
       }
       return;
     }
     const char* piece_end = static_cast<const char*>(lf) + 1;
     piece_.append(p, static_cast<size_t>(piece_end - p));
-    uchardet_handle_data(detector_, piece_.data(), piece_.size());
+    sample(piece_.data(), piece_.size());
     piece_.clear();
     p = piece_end;
   }
@@ -126,7 +183,7 @@ void charset_detector::feed(const char* data, size_t size) {
     if (last_lf == nullptr) last_lf = std::memchr(p + span, '\n', static_cast<size_t>(end - p) - span);
     if (last_lf == nullptr) break;
     const char* piece_end = static_cast<const char*>(last_lf) + 1;
-    uchardet_handle_data(detector_, p, static_cast<size_t>(piece_end - p));
+    sample(p, static_cast<size_t>(piece_end - p));
     p = piece_end;
   }
   piece_.append(p, static_cast<size_t>(end - p));
@@ -149,6 +206,28 @@ std::optional<byte_table> single_byte_chars(const std::string& encoding) {
       bool undefined = U_FAILURE(status) || length != 1 || text[0] == 0xFFFD ||
                        (text[0] == 0x1A && b != 0x1A);
       (*chars)[static_cast<size_t>(b)] = undefined ? undefined_byte : text[0];
+    }
+  }
+  ucnv_close(converter);
+  return chars;
+}
+
+std::optional<byte_table> decoding_table(const std::string& encoding) {
+  UConverter* converter = open_decoder(encoding);
+  if (converter == nullptr) return std::nullopt;
+  std::optional<byte_table> chars;
+  if (ucnv_getMaxCharSize(converter) == 1 && ucnv_getMinCharSize(converter) == 1) {
+    chars.emplace();
+    for (int b = 0; b <= 0xFF && chars; ++b) {
+      char byte = static_cast<char>(b);
+      UChar text[4];
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_reset(converter);
+      int32_t length = ucnv_toUChars(converter, text, 4, &byte, 1, &status);
+      if (U_SUCCESS(status) && length > 1) chars.reset();  // not one character a byte
+      if (chars) (*chars)[static_cast<size_t>(b)] = U_FAILURE(status) || length != 1
+                                                         ? undefined_byte
+                                                         : static_cast<char32_t>(text[0]);
     }
   }
   ucnv_close(converter);
@@ -277,9 +356,13 @@ std::vector<std::pair<std::string, std::string>> deciding_letters(const page_rea
 
 void charset_detector::finish(std::string* encoding, encoding_override* overridden,
                               bool check_single_byte) {
-  if (!piece_.empty()) uchardet_handle_data(detector_, piece_.data(), piece_.size());
+  if (!piece_.empty()) sample(piece_.data(), piece_.size());
   piece_.clear();
-  uchardet_data_end(detector_);
+  if (detecting_.joinable()) {
+    detecting_.join();
+  } else {
+    detect_sample();
+  }
   contexts_.finish();
   std::string name = uchardet_get_charset(detector_);
   std::string upper = upper_ascii(name);
@@ -302,6 +385,23 @@ void charset_detector::finish(std::string* encoding, encoding_override* overridd
   }
   if (!check_single_byte || (!name.empty() && is_utf8_name(name))) return;
   *encoding = checked_answer(name, contexts_, overridden);
+  // Lines in UTF-8, at least as many as those that are not, after bytes
+  // that are not: a UTF-8 file with lines pasted from another encoding,
+  // unless a code page reads it all without a fault (UTF-8 read in a
+  // single-byte code page shows a symbol or a capital inside a word:
+  // "KovĂĄcs", "Kov├ícs").
+  uint64_t utf8_lines = contexts_.utf8_lines();
+  if (utf8_lines > 0 && utf8_lines >= contexts_.other_lines()) {
+    std::optional<byte_table> chars = single_byte_chars(*encoding);
+    if (chars) {
+      reading read = read_as(contexts_, *chars);
+      if (!read.readable || !read.faults.empty()) {
+        utf8_with_other_lines_ = true;
+        *encoding = "UTF-8";
+        if (overridden != nullptr) *overridden = encoding_override();
+      }
+    }
+  }
 }
 
 std::string checked_answer(const std::string& name, const byte_contexts& contexts,

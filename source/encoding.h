@@ -1,5 +1,6 @@
 // Which character encoding a source file is in, and opening a decoder for
-// it. Detection is uchardet's, fed whole lines; decoding is ICU's.
+// it. Detection is uchardet's, fed whole lines; decoding is ICU's (through a
+// table of its characters for a single-byte code page).
 #ifndef VORNAL_SOURCE_ENCODING_H
 #define VORNAL_SOURCE_ENCODING_H
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,12 +33,24 @@ struct encoding_override {
 // Detects a file's character encoding with uchardet, fed whole lines: each
 // piece ends just after a line feed (the last one at the end of the file)
 // and holds up to 64 KiB of lines (a longer line is a piece of its own, and
-// one of over a mebibyte is fed in pieces of about that size).
-// The C interface of uchardet tells no final answer early, so the whole
-// file is fed; and as uchardet filters and copies the data of every call, a
-// call per line would cost more than the detection itself.
+// one of over a mebibyte is fed in pieces of about that size). As uchardet
+// filters and copies the data of every call, a call per line would cost
+// more than the detection itself.
+// uchardet reads some megabytes a second, and its answer rests on the
+// bytes from 0x80: it is given the file's first `whole_sample` bytes, and
+// beyond them only the lines that hold a byte from 0x80, up to
+// `most_sampled` bytes in all (a line that crosses the bound whole). The
+// pieces are kept, and fed to uchardet as they were cut: on a thread of
+// its own once the bound is reached, else at the end of the file. The
+// check of the answer (byte_contexts) still sees every byte of the file.
 class charset_detector {
  public:
+  // The file's first bytes uchardet is given whole, and the most it is
+  // given in all. On the real exam tables and uchardet's own test files,
+  // 64 KiB whole and 256 KiB in all give the same answers.
+  static constexpr size_t whole_sample = size_t{1} << 19;
+  static constexpr size_t most_sampled = size_t{1} << 20;
+
   charset_detector();
   ~charset_detector();
   charset_detector(const charset_detector&) = delete;
@@ -51,18 +65,36 @@ class charset_detector {
   //   a byte-order mark: UTF-16LE or UTF-16BE;
   // - a single-byte answer, or one that cannot be decoded, or none, is
   //   checked by checked_answer, unless `check_single_byte` is false (the
-  //   caller knows the file is UTF-8).
+  //   caller knows the file is UTF-8);
+  // - a file whose lines from the first byte that breaks UTF-8 on are
+  //   mostly UTF-8 (byte_contexts::utf8_lines, at least as many as the
+  //   others) is UTF-8 with lines in another encoding, unless the
+  //   single-byte code page taken reads it without a fault: "UTF-8", and
+  //   utf8_with_other_lines() is then true.
   void finish(std::string* encoding, encoding_override* overridden = nullptr,
               bool check_single_byte = true);
+  // Whether finish found the file to be UTF-8 with lines in another
+  // encoding (see there).
+  bool utf8_with_other_lines() const { return utf8_with_other_lines_; }
 
  private:
+  // Adds a piece of whole lines to the sample (those beyond `whole_sample`
+  // that hold a byte from 0x80), and starts uchardet once it is complete.
+  void sample(const char* data, size_t size);
+  // Hands the sample's pieces to uchardet.
+  void detect_sample();
   struct uchardet* detector_;
+  std::string sampled_;  // the pieces for uchardet, one after the other
+  std::vector<size_t> piece_ends_;  // where each of them ends in `sampled_`
+  bool sample_complete_ = false;
+  std::thread detecting_;  // uchardet reading the complete sample
   std::string piece_;  // the start of a line cut by the end of a read
   uint64_t offset_ = 0;  // bytes fed so far
   // NUL bytes at even and at odd offsets of the file.
   uint64_t even_nuls_ = 0, odd_nuls_ = 0;
   std::string start_;  // the first two bytes of the file
   byte_contexts contexts_;  // the bytes from 0x80, for the check
+  bool utf8_with_other_lines_ = false;
 };
 
 // The check of the detector's answer `name` for a file whose bytes from
@@ -123,6 +155,13 @@ std::vector<std::pair<std::string, std::string>> deciding_letters(const page_rea
 // where it has none), from ICU or the program's own tables; nothing when
 // neither knows it as a single-byte encoding.
 std::optional<byte_table> single_byte_chars(const std::string& encoding);
+
+// The character ICU decodes each byte of a single-byte `encoding` to
+// (undefined_byte where its converter stops), or nothing when ICU knows no
+// single-byte encoding of that name. Unlike single_byte_chars, a byte
+// read as a control (U+001A) is that control: the table decodes a file
+// as the converter would.
+std::optional<byte_table> decoding_table(const std::string& encoding);
 
 // Detects the encoding of the whole file; see charset_detector.
 bool detect_encoding(const std::string& path, std::string* encoding,

@@ -346,28 +346,134 @@ TEST(NeighbourText, HungarianTablesWithForeignNames) {
   }
 }
 
+// Windows-1250 tables whose first letter beyond ASCII is a capital, the
+// first byte of a UTF-8 character, at the end of one of the UTF-8 check's
+// blocks or reads: they are Windows-1250 (or ISO-8859-2, which reads their
+// letters alike), and every row reads back. The first one is 73 bytes, Ö at
+// offset 63.
+TEST(HungarianText, Windows1250CapitalsWhereverTheUtf8CheckCutsTheFile) {
+  for (const char* capital : {"Ö", "É", "Ő", "Ú", "Ü", "Ű", "Í", "Ó", "Á"}) {
+    for (size_t offset : {63, 64, 127, 191, 255, 4095, 65535, 131071, 131072}) {
+      for (const char* last_end : {"\n", ""}) {
+        // "nev\tvaros", then lines of x and "Bp" up to the offset.
+        std::string text = "nev\tvaros\n";
+        while (text.size() + 54 < offset) text += std::string(46, 'x') + "\tBp\n";
+        text += std::string(offset - text.size() - 4, 'x') + "\tBp\n";
+        std::string utf8 = text + capital + "dön\tGyőr" + last_end;
+        std::optional<std::string> bytes = encode(utf8, "windows-1250");
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->substr(0, offset), text);
+        std::string encoding;
+        std::string rows = read_back(*bytes, &encoding);
+        std::string expected = utf8 + (*last_end == 0 ? "\n" : "");
+        EXPECT_TRUE(rows == expected)
+            << capital << " at " << offset << (*last_end == 0 ? ", no last line end" : "")
+            << ": read as " << encoding << ", last row "
+            << rows.substr(rows.rfind('\n', rows.size() - 2) + 1);
+        EXPECT_TRUE(encoding == "WINDOWS-1250" || encoding == "ISO-8859-2") << encoding;
+      }
+    }
+  }
+}
+
 // A UTF-8 file with one record pasted from a file in Windows-1250: it is
-// read as UTF-8 wherever that record stands, and the record's line is
-// named.
+// read as UTF-8 wherever that record stands, whether the lines before it
+// hold letters beyond ASCII or not, and the record's line is named.
 TEST(NeighbourText, Utf8FileWithALineInAnotherEncoding) {
-  std::string text = "név\tváros\n";
-  for (int i = 0; i < 24; ++i) text += "Kovács Ödön " + std::to_string(i) + "\tGyőr\n";
-  std::string pasted = *encode("Szőke Tünde\tPécs\n", "windows-1250");
-  for (size_t line : {2, 13, 26}) {
-    std::string bytes;
-    size_t at = 0;
-    for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
-    bytes = text.substr(0, at) + pasted + text.substr(at);
-    temp_dir dir;
-    write_file(dir / "t.txt", bytes);
-    struct nothing : table_visitor {
-      void header(const std::vector<std::string_view>&) override {}
-      void record(const std::vector<std::string_view>&, size_t) override {}
-    } sink;
-    std::string encoding, err;
-    EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err)) << line;
-    EXPECT_EQ(err, dir / "t.txt" + ", " + std::to_string(line) +
-                       ". sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+  const struct {
+    std::string header;  // in UTF-8, or in Windows-1250 at line 1
+    std::string row, pasted;
+    std::vector<size_t> lines;  // where the pasted record stands
+  } cases[] = {
+      {"név\tváros", "Kovács Ödön", "Szőke Tünde\tPécs", {2, 13, 26}},
+      {"nev\tvaros", "Kovács Ödön", "Szőke Tünde\tPécs", {2, 13, 26}},
+      {"nev\tvaros", "Kovács Gyöngyi\tSzőke Ödön", "Győri Béla\tPécs", {2, 3, 26}},
+      {"név\tváros", "Kovács Ödön", "", {1}},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.header + "\n";
+    for (int i = 0; i < 24; ++i) text += c.row + " " + std::to_string(i) + "\tGyőr\n";
+    for (size_t line : c.lines) {
+      size_t at = 0;
+      for (size_t n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+      std::string bytes = c.pasted.empty()
+                              ? *encode(c.header, "windows-1250") + text.substr(text.find('\n'))
+                              : text.substr(0, at) + *encode(c.pasted + "\n", "windows-1250") +
+                                    text.substr(at);
+      temp_dir dir;
+      write_file(dir / "t.txt", bytes);
+      struct nothing : table_visitor {
+        void header(const std::vector<std::string_view>&) override {}
+        void record(const std::vector<std::string_view>&, size_t) override {}
+      } sink;
+      std::string encoding, err;
+      EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err))
+          << c.header << ", line " << line << ": read as " << encoding;
+      EXPECT_EQ(err, dir / "t.txt" + ", " + std::to_string(line) +
+                         ". sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+    }
+  }
+}
+
+// Tables larger than the detector's sample: what lies beyond it still
+// decides, through the lines with bytes from 0x80 the detector is given and
+// the check that sees every byte.
+TEST(HungarianText, WhatLiesBeyondTheDetectorsSampleDecides) {
+  const size_t beyond = charset_detector::most_sampled + (size_t{1} << 20);
+  const struct {
+    const char* name;
+    std::string before;  // repeated up to `beyond` bytes, after the header
+    std::string after;   // then these lines
+  } cases[] = {
+      {"ASCII, then Hungarian", "Kiss Anna\tBudapest\n",
+       "Szőke Tünde\tGyőr\nKovács Ödön\tPécs\nÁrvíztűrő Éva\tSzékesfehérvár\n"},
+      {"á, é and ö, then ő and ű", "Kovács Ödön\tPécs\n", "Szőke Tünde\tGyőr\nŰr Ernő\tŐrség\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "nev\tvaros\n";
+    while (text.size() < beyond) text += c.before;
+    text += c.after;
+    std::string encoding;
+    std::string rows = read_back(*encode(text, "windows-1250"), &encoding);
+    EXPECT_TRUE(rows == text) << c.name << ": read as " << encoding << ", last rows "
+                              << rows.substr(rows.size() - c.after.size());
+    EXPECT_TRUE(encoding == "WINDOWS-1250" || encoding == "ISO-8859-2") << c.name;
+  }
+  // A UTF-8 file whose first record is in Windows-1250: the lines in UTF-8
+  // beyond the sample count.
+  std::string text = "nev\tvaros\n" + *encode("Győri Béla\tPécs\n", "windows-1250");
+  while (text.size() < beyond) text += "Kiss Anna\tBudapest\n";
+  for (int i = 0; i < 3; ++i) text += "Kovács Gyöngyi\tSzőke Ödön\n";
+  temp_dir dir;
+  write_file(dir / "t.txt", text);
+  struct nothing : table_visitor {
+    void header(const std::vector<std::string_view>&) override {}
+    void record(const std::vector<std::string_view>&, size_t) override {}
+  } sink;
+  std::string encoding, err;
+  EXPECT_FALSE(read_detected_table(dir / "t.txt", &encoding, sink, &err)) << encoding;
+  EXPECT_EQ(err, dir / "t.txt" + ", 2. sor: a bájtok nem érvényesek a(z) UTF-8 kódolásban");
+}
+
+// Lines whose bytes are UTF-8 by chance ("TŐ–PART" in Windows-1250 is the
+// bytes of U+0556 in UTF-8) in a Windows-1250 file: the code page stands
+// where it reads the file without a fault, or where those lines are fewer
+// than the others (a no-break space inside a name is a fault).
+TEST(NeighbourText, LinesThatAreUtf8ByChanceInACodePage) {
+  const struct {
+    std::vector<std::string> rows;  // after the first, "Győr"
+  } cases[] = {
+      {{"TŐ–PART", "TŐ–PART", "TŐ–PART", "TŐ–PART"}},
+      {{"Kovács\u00A0Ödön", "Szőke Tünde", "TŐ–PART", "Pécs"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = "kod\tnev\n1\tGyőr\n";
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      text += std::to_string(i + 2) + "\t" + c.rows[i] + "\n";
+    }
+    std::string encoding;
+    EXPECT_EQ(read_back(*encode(text, "windows-1250"), &encoding), text);
+    EXPECT_EQ(encoding, "WINDOWS-1250") << c.rows[0];
   }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "source/raw_file.h"
 #include "util/file.h"
@@ -24,8 +25,9 @@ namespace {
 // `check`, that is when the block holds only ASCII and valid two-byte
 // sequences (the accented letters of Latin scripts); `*carry` is 1 when the
 // byte before the block was a lead byte whose continuation must come first,
-// and is updated for the next block. Without `check` (text decoded by ICU,
-// valid by construction) it is always so.
+// and is updated for the next block. `*non_ascii` tells whether the block
+// ends a whole character beyond ASCII. Without `check` (text decoded by
+// ICU, valid by construction) it is always so.
 __attribute__((always_inline)) inline bool classify_block(
     const unsigned char* p, bool check, uint64_t* tabs, uint64_t* line_ends, uint64_t* carry,
     bool* non_ascii) {
@@ -60,7 +62,9 @@ __attribute__((always_inline)) inline bool classify_block(
   }
   if (high != (lead | continuation) || continuation != ((lead << 1) | *carry)) return false;
   *carry = lead >> 63;
-  *non_ascii = true;
+  // Only a whole character counts: a lead byte that ends the block is
+  // checked with the next one, which may not continue it.
+  *non_ascii = continuation != 0;
   return true;
 }
 #endif
@@ -121,6 +125,60 @@ size_t after_last_line_end(const char* text, size_t from, size_t size, bool end_
     if (c == '\n' || (c == '\r' && (i < size || end_of_file))) return i;
   }
   return 0;
+}
+
+// The UTF-8 bytes of each character of `table`; `*ascii_same` tells
+// whether it reads every ASCII byte as itself.
+utf8_chars utf8_of(const byte_table& table, bool* ascii_same) {
+  utf8_chars chars{};
+  *ascii_same = true;
+  for (size_t b = 0; b < 0x100; ++b) {
+    char32_t c = table[b];
+    *ascii_same &= b >= 0x80 || c == b;
+    std::array<unsigned char, 4>& bytes = chars[b];
+    if (c == undefined_byte) continue;  // length 0
+    if (c < 0x80) {
+      bytes = {static_cast<unsigned char>(c), 0, 0, 1};
+    } else if (c < 0x800) {
+      bytes = {static_cast<unsigned char>(0xC0 | (c >> 6)),
+               static_cast<unsigned char>(0x80 | (c & 0x3F)), 0, 2};
+    } else {
+      bytes = {static_cast<unsigned char>(0xE0 | (c >> 12)),
+               static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)),
+               static_cast<unsigned char>(0x80 | (c & 0x3F)), 3};
+    }
+  }
+  return chars;
+}
+
+// Writes the UTF-8 text of the `size` bytes from `in` to `out`, which has
+// room for 3 bytes per byte and one more, up to the first byte `chars` has
+// no character for (its length 0); sets `*decoded` to the bytes decoded and
+// returns the text's length. Where the table reads ASCII as ASCII
+// (`ascii_same`), runs of it are copied eight bytes at a time.
+size_t decode_bytes(const utf8_chars& chars, bool ascii_same, const char* in, size_t size,
+                    char* out, size_t* decoded) {
+  char* o = out;
+  size_t i = 0;
+  while (i < size) {
+    if (ascii_same && size - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        std::memcpy(o, in + i, 8);
+        o += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const std::array<unsigned char, 4>& c = chars[static_cast<unsigned char>(in[i])];
+    if (c[3] == 0) break;
+    std::memcpy(o, c.data(), 4);  // the fourth byte is written over next
+    o += c[3];
+    ++i;
+  }
+  *decoded = i;
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace
@@ -250,6 +308,15 @@ bool line_source::open(const std::string& path, const std::string& encoding,
   path_ = path;
   encoding_ = encoding;
   if (!is_utf8_name(encoding) && (table_ = own_table(encoding)) == nullptr) {
+    // A single-byte encoding is decoded through a table: far faster than
+    // ICU's conversion by way of UTF-16, and the same characters.
+    if (std::optional<byte_table> page = decoding_table(encoding)) {
+      page_ = *page;
+      table_ = &page_;
+    }
+  }
+  if (table_ != nullptr) utf8_of_byte_ = utf8_of(*table_, &ascii_same_);
+  if (!is_utf8_name(encoding) && table_ == nullptr) {
     converter_ = open_decoder(encoding);
     UErrorCode status = U_ZERO_ERROR;
     if (converter_ != nullptr) utf8_ = ucnv_open("UTF-8", &status);
@@ -465,8 +532,13 @@ bool line_source::fill(std::string* err) {
     size_t got = 0;
     if (!read_raw(raw_.data(), raw_.size(), &got, err)) return false;
     end_of_file_ = got == 0;
-    if (text_.size() - size_ < 3 * got) text_.resize(size_ + 3 * got);
-    size_ += decode_with_table(*table_, raw_.data(), got, text_.data() + size_);
+    if (text_.size() - size_ < 3 * got + 1) text_.resize(size_ + 3 * got + 1);
+    size_t decoded = 0;
+    size_ += decode_bytes(utf8_of_byte_, ascii_same_, raw_.data(), got, text_.data() + size_,
+                          &decoded);
+    // The text before a byte without a character is still read, as after
+    // a converter's fault.
+    if (decoded < got) decode_error_ = true;
     return true;
   }
   if (converter_ == nullptr) {

@@ -3,6 +3,7 @@
 #ifndef VORNAL_SOURCE_LINE_SOURCE_H
 #define VORNAL_SOURCE_LINE_SOURCE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,10 @@
 struct UConverter;
 
 namespace vornal {
+
+// The UTF-8 bytes of each byte's character in a single-byte encoding, and
+// their number last (0: the byte has no character).
+using utf8_chars = std::array<std::array<unsigned char, 4>, 256>;
 
 // A piece of a source file's text decoded to UTF-8, made of whole records:
 // it ends just after a line end that is not inside a value in quotes (see
@@ -179,7 +184,14 @@ class line_source {
   size_t read_size_ = 0;
   std::FILE* file_ = nullptr;
   UConverter* converter_ = nullptr;
-  const byte_table* table_ = nullptr;  // or the program's own table
+  // Or a table of the characters of a single-byte encoding: the program's
+  // own, or `page_`, made from ICU's converter.
+  const byte_table* table_ = nullptr;
+  byte_table page_{};
+  // The table's characters in UTF-8: the bytes, and their number last (0:
+  // no character).
+  utf8_chars utf8_of_byte_{};
+  bool ascii_same_ = false;  // the table reads every ASCII byte as itself
   std::string path_;
   std::string encoding_;
   UConverter* utf8_ = nullptr;  // the target of conversions

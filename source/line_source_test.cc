@@ -1,8 +1,14 @@
 #include "source/line_source.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <optional>
 
 #include "tests/test_support.h"
+#include "util/text.h"
 
 namespace vornal {
 namespace {
@@ -16,6 +22,7 @@ struct lines_read {
   std::vector<std::string> lines;
   std::vector<size_t> numbers;  // the file's line each record starts on
   size_t bad_line = 0;
+  bool non_ascii = false;  // a whole character beyond ASCII before the bad bytes
   bool operator==(const lines_read&) const = default;
 };
 
@@ -75,6 +82,7 @@ lines_read read_in_parts(const std::string& path, const std::string& encoding,
   std::vector<std::string_view> fields;
   while (lines.next_part(&part, &err)) {
     part_scan scan = scan_part(part, is_utf8_name(encoding), sink, &fields);
+    read.non_ascii |= scan.non_ascii;
     if (scan.bad_bytes) {
       read.bad_line = sink.before + scan.lines + 1;
       break;
@@ -154,6 +162,93 @@ TEST(ScanPart, Utf8IsCheckedAtEveryPlaceOfABlock) {
   }
 }
 
+// The lines of `text` (ended by LF only) read as UTF-8 one byte after the
+// other: the line of the first byte that does not belong to a valid
+// character, and whether a whole character beyond ASCII comes before it.
+lines_read byte_by_byte(const std::string& text) {
+  lines_read read;
+  size_t line = 1, start = 0, i = 0;
+  auto in = [&](size_t at, unsigned low, unsigned high) {
+    return at < text.size() && static_cast<unsigned char>(text[at]) >= low &&
+           static_cast<unsigned char>(text[at]) <= high;
+  };
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    bool valid = false;
+    if (c < 0x80) {
+      length = 1;
+      valid = true;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+      valid = in(i + 1, 0x80, 0xBF);
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      valid = in(i + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF) &&
+              in(i + 2, 0x80, 0xBF);
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      valid = in(i + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF) &&
+              in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF);
+    }
+    if (!valid) {
+      read.bad_line = line;
+      return read;
+    }
+    if (length > 1) read.non_ascii = true;
+    if (c == '\n') {
+      read.lines.push_back(text.substr(start, i - start) + "|");
+      start = i + 1;
+      ++line;
+    }
+    i += length;
+  }
+  if (start < text.size()) read.lines.push_back(text.substr(start) + "|");
+  return read;
+}
+
+TEST(ScanPart, Utf8ReadsAsByteByByteWhereverBlocksAndBuffersEnd) {
+  // Each kind of byte from 0x80, in valid and cut characters, at the ends
+  // of the 64-byte blocks, of the 4 KiB and 64 KiB reads and of the parts,
+  // followed by more lines or ending the file (with a line end or
+  // without). A cut character must be found whatever follows it, and a
+  // lead byte at a block's end is no character until its block ends it.
+  const std::vector<std::string> pieces = {
+      "\xC3\xA9", "\xD6" "d", "\xD6", "\xC2\xBF\xDF\x80",           // C2-DF
+      "\xE2\x82\xAC", "\xE2\x82" "x", "\xE2" "x", "\xEF\xBF\xBF",  // E0-EF
+      "\xF0\x9F\x98\x80", "\xF0\x9F\x98" "x", "\xF4\x8F\xBF\xBF",  // F0-F4
+      "\xA9", "\x80" "\xC3\xA9",                                   // continuation
+      "\xC3\xA9\xD6" "d", "\xD6" "d\xC3\xA9"};
+  const size_t offsets[] = {1,    62,   63,    64,    65,    126,    127,    128,   4094,
+                            4095, 4096, 65534, 65535, 65536, 131070, 131071, 131072};
+  const char* const endings[] = {"\tyy\nvége\n", "\tyy\nvége", "", "\n"};
+  temp_dir dir;
+  for (const std::string& piece : pieces) {
+    for (size_t offset : offsets) {
+      // Lines of 50 bytes up to the offset, the piece just there.
+      std::string filler(offset, 'x');
+      for (size_t i = 49; i < offset; i += 50) filler[i] = '\n';
+      for (const char* ending : endings) {
+        std::string text = filler + piece + ending;
+        write_file(dir / "t.txt", text);
+        lines_read expected = byte_by_byte(text);
+        for (size_t read_size : {size_t{1} << 17, size_t{4096}, size_t{1} << 20}) {
+          lines_read got = read_in_parts(dir / "t.txt", "", read_size);
+          EXPECT_EQ(got.bad_line, expected.bad_line)
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+          EXPECT_EQ(got.non_ascii, expected.non_ascii)
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+          EXPECT_EQ(got.lines.size(), expected.lines.size())
+              << visible(piece) << " at " << offset << ", ending " << visible(ending)
+              << ", parts of " << read_size;
+        }
+      }
+    }
+  }
+}
+
 TEST(ScanPart, LineEndsTabsAndTheByteOrderMark) {
   const struct {
     std::string text;
@@ -217,6 +312,73 @@ TEST(ScanPart, PartsOfAnySizeReadAsOnePart) {
     for (size_t read_size : {8, 13, 64, 100, 4096}) {
       EXPECT_EQ(read_in_parts(dir / "t.txt", "", read_size), whole)
           << "text " << i << ", parts of " << read_size << " bytes";
+    }
+  }
+}
+
+// ICU's reading of `bytes` in `encoding`, in UTF-8; nothing where it stops.
+std::optional<std::string> icu_reading(const std::string& bytes, const std::string& encoding) {
+  UConverter* converter = open_decoder(encoding);
+  if (converter == nullptr) return std::nullopt;
+  std::u16string text(bytes.size() * 2 + 2, u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(text.data()),
+                                 static_cast<int32_t>(text.size()), bytes.data(),
+                                 static_cast<int32_t>(bytes.size()), &status);
+  ucnv_close(converter);
+  if (U_FAILURE(status)) return std::nullopt;
+  std::string utf8;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    char buffer[4];
+    int32_t n = 0;
+    U8_APPEND_UNSAFE(buffer, n, c);
+    utf8.append(buffer, static_cast<size_t>(n));
+  }
+  return utf8;
+}
+
+TEST(LineSource, SingleByteCodePagesReadAsIcuReadsThem) {
+  // Every byte each code page has a character for, in lines of 16, read in
+  // parts of several sizes (IBM852 reads 0x7F as U+001A); a byte without
+  // one (0xAE in ISO-8859-7, 0xCA in Windows-1255) ends the reading at its
+  // line, as ICU's converter does.
+  for (const char* page : {"windows-1250", "ISO-8859-2", "IBM852", "MAC-CENTRALEUROPE",
+                           "windows-1252", "ISO-8859-7", "windows-1251", "KOI8-R", "IBM437"}) {
+    std::string bytes = "ab\n";
+    for (int b = 0x20; b <= 0xFF; ++b) {
+      std::string byte(1, static_cast<char>(b));
+      if (!icu_reading(byte, page)) continue;
+      bytes += byte;
+      if (b % 16 == 15) bytes += '\n';
+    }
+    std::optional<std::string> expected = icu_reading(bytes, page);
+    ASSERT_TRUE(expected) << page;
+    temp_dir dir;
+    write_file(dir / "t.txt", bytes);
+    for (size_t read_size : {8, 100, 4096}) {
+      lines_read read = read_in_parts(dir / "t.txt", page, read_size);
+      std::string text;
+      for (const std::string& line : read.lines) text += line.substr(0, line.rfind('|')) + "\n";
+      EXPECT_EQ(read.bad_line, 0u) << page;
+      EXPECT_EQ(text, *expected + (expected->back() == '\n' ? "" : "\n"))
+          << page << ", parts of " << read_size;
+    }
+  }
+  const struct {
+    const char* page;
+    std::string bytes;
+    size_t bad_line;
+  } undefined[] = {{"ISO-8859-7", "a\n\xE1\xE2\n\xAE" "b\nc\n", 3},
+                   {"ISO-8859-7", std::string(5000, 'e') + "\n\xE1\xAE", 2},
+                   {"windows-1255", "\xE0\n\xE1\xCA", 2}};
+  for (const auto& c : undefined) {
+    temp_dir dir;
+    write_file(dir / "t.txt", c.bytes);
+    for (size_t read_size : {8, 100, 4096}) {
+      EXPECT_EQ(read_in_parts(dir / "t.txt", c.page, read_size).bad_line, c.bad_line)
+          << c.page << ", parts of " << read_size;
     }
   }
 }

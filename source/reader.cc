@@ -539,10 +539,12 @@ bool read_detected_table(const std::string& path, std::string* encoding,
     *encoding = "UTF-8";
     return true;
   }
-  // UTF-8 characters before bytes that are not: a UTF-8 file with a line
+  // UTF-8 characters before bytes that are not, or after them where no
+  // code page reads the file without a fault: a UTF-8 file with a line
   // pasted from another encoding. Read in the detector's encoding, every
-  // other line would change; the line is named instead.
-  if (!complete && first.non_ascii && !utf16) {
+  // other line would change; the first line that is not UTF-8 is named
+  // instead.
+  if (!complete && !utf16 && (first.non_ascii || detector.utf8_with_other_lines())) {
     if (overridden != nullptr) *overridden = encoding_override();
     *encoding = "UTF-8";
     *err = utf8_failure;

@@ -41,6 +41,22 @@ const unsigned char* ascii_run_end(const unsigned char* p, const unsigned char* 
   return p;
 }
 
+// Whether one of the ASCII bytes from `p` to `end` is a line end (LF or
+// CR), looked at eight at a time.
+bool holds_line_end(const unsigned char* p, const unsigned char* end) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, p, 8);
+    uint64_t lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+    if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) return true;
+  }
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == '\r') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void byte_contexts::note(int before, int byte, int after) {
@@ -51,8 +67,19 @@ void byte_contexts::note(int before, int byte, int after) {
 }
 
 void byte_contexts::end_word() {
-  if (!word_.empty()) words_.insert(word_);
-  word_.clear();
+  if (word_size_ == 0) return;
+  if (word_size_ < 8) {
+    uint64_t key = word_key_;
+    uint64_t& recent = recent_words_[(key * 0x9E3779B97F4A7C15ULL) >> 52];
+    if (recent != key) {
+      recent = key;
+      words_.emplace(word_, word_size_);
+    }
+  } else {
+    words_.emplace(word_, word_size_);
+  }
+  word_size_ = 0;
+  word_key_ = 0;
 }
 
 void byte_contexts::add(const char* data, size_t size) {
@@ -150,6 +177,41 @@ void byte_contexts::break_utf8() {
   collect(started, started + size);
 }
 
+void byte_contexts::count_utf8(unsigned char b) {
+  if (kept_needed_ > 0 && b >= kept_low_ && b <= kept_high_) {
+    kept_low_ = 0x80;
+    kept_high_ = 0xBF;
+    if (--kept_needed_ == 0) line_utf8_ = true;
+    return;
+  }
+  if (kept_needed_ > 0) line_broken_ = true;  // the character under way is cut
+  kept_needed_ = 0;
+  kept_low_ = 0x80;
+  kept_high_ = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    kept_needed_ = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    kept_needed_ = 2;
+    if (b == 0xE0) kept_low_ = 0xA0;
+    if (b == 0xED) kept_high_ = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    kept_needed_ = 3;
+    if (b == 0xF0) kept_low_ = 0x90;
+    if (b == 0xF4) kept_high_ = 0x8F;
+  } else {
+    line_broken_ = true;  // no first byte of a character
+  }
+}
+
+void byte_contexts::end_line() {
+  if (line_broken_) {
+    ++other_lines_;
+  } else if (line_utf8_) {
+    ++utf8_lines_;
+  }
+  line_broken_ = line_utf8_ = false;
+}
+
 void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     unsigned char b = *p;
@@ -158,9 +220,11 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
       pending_ = -1;
     }
     if (b >= 0x80) {
+      count_utf8(b);
       held_[b - 0x80] = true;
-      word_ += static_cast<char>(b);
-      if (word_.size() == longest_word) end_word();
+      if (word_size_ < 8) word_key_ |= uint64_t{b} << (8 * word_size_);
+      word_[word_size_++] = static_cast<char>(b);
+      if (word_size_ == longest_word) end_word();
       pending_ = b;
       pending_before_ = before_;
       before_ = first_high + (b - 0x80);
@@ -170,7 +234,13 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
     // Runs of ASCII, eight bytes at a time: only the last one's class is
     // kept.
     const unsigned char* q = ascii_run_end(p + 1, end);
-    if (!word_.empty()) {
+    if (kept_needed_ > 0) {
+      line_broken_ = true;
+      kept_needed_ = 0;
+    }
+    // Only a line with bytes from 0x80 is counted: it ends here or later.
+    if ((line_utf8_ || line_broken_) && holds_line_end(p, q)) end_line();
+    if (word_size_ != 0) {
       // A word with bytes from 0x80 ends at the first byte of the run that
       // is no letter.
       for (const unsigned char* r = p; r < q; ++r) {
@@ -188,6 +258,9 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
 void byte_contexts::finish() {
   // A character cut by the end of the file breaks UTF-8 too.
   if (utf8_so_far_ && utf8_needed_ > 0) break_utf8();
+  if (kept_needed_ > 0) line_broken_ = true;
+  kept_needed_ = 0;
+  end_line();
   if (pending_ >= 0) note(pending_before_, pending_, no_letter);
   pending_ = -1;
   before_ = no_letter;

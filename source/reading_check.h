@@ -9,8 +9,9 @@
 #ifndef VORNAL_SOURCE_READING_CHECK_H
 #define VORNAL_SOURCE_READING_CHECK_H
 
-#include <cstddef>
+#include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -39,6 +40,12 @@ class byte_contexts {
   void finish();
   // Whether the file holds a byte from 0x80, and whether it holds `byte`.
   bool any() const { return !bits_.empty(); }
+  // Of the lines the bytes kept touch (from the line of the first byte that
+  // breaks UTF-8 on), ended by LF or CR, those with characters beyond
+  // ASCII that are all whole UTF-8 characters (typed in UTF-8 after a line
+  // pasted from another encoding), and those with a byte that breaks UTF-8.
+  uint64_t utf8_lines() const { return utf8_lines_; }
+  uint64_t other_lines() const { return other_lines_; }
   bool holds(unsigned char byte) const { return byte >= 0x80 && held_[byte - 0x80]; }
 
   // A neighbour: below `first_high`, the class of an ASCII byte; from it,
@@ -75,7 +82,17 @@ class byte_contexts {
   void end_word();
   std::vector<uint64_t> bits_;
   std::unordered_set<std::string> words_;
-  std::string word_;  // the bytes from 0x80 of the word being read
+  // The bytes from 0x80 of the word being read.
+  char word_[longest_word] = {};
+  size_t word_size_ = 0;
+  // Its first 8 bytes, the first the lowest: every byte of a word is from
+  // 0x80, none is 0, so the number alone tells a word of up to 7 bytes,
+  // and no such word's is 0, the mark of an empty entry below.
+  uint64_t word_key_ = 0;
+  // The short words (up to 7 bytes, packed into a number) last put into
+  // `words_`, by a hash: most words of a table recur, and this look costs
+  // far less than the set's.
+  std::array<uint64_t, 4096> recent_words_{};
   bool held_[128] = {};
   int before_ = no_letter;  // the key of the last byte added
   int pending_ = -1;        // a byte from 0x80 whose next byte is to come
@@ -99,6 +116,16 @@ class byte_contexts {
   unsigned char utf8_started_[3] = {};
   int utf8_started_size_ = 0;
   int utf8_before_ = no_letter;  // the key before its first byte
+  // Once UTF-8 is broken, the lines that still read as UTF-8: the
+  // continuation bytes the character under way needs and the next one's
+  // range; whether the line has a whole character beyond ASCII, and a byte
+  // that breaks UTF-8.
+  void count_utf8(unsigned char b);
+  void end_line();
+  uint64_t utf8_lines_ = 0, other_lines_ = 0;
+  int kept_needed_ = 0;
+  unsigned char kept_low_ = 0x80, kept_high_ = 0xBF;
+  bool line_utf8_ = false, line_broken_ = false;
 };
 
 // How a file reads in one single-byte code page.

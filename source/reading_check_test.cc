@@ -7,6 +7,7 @@
 #include <string>
 
 #include "source/encoding.h"
+#include "util/text.h"
 
 namespace vornal {
 namespace {
@@ -31,6 +32,34 @@ std::string characters(const std::vector<unsigned char>& bytes, const byte_table
     text.append(buffer, static_cast<size_t>(length));
   }
   return text;
+}
+
+TEST(ByteContexts, LinesAfterTheFirstByteThatBreaksUtf8) {
+  // Lines in UTF-8 and lines that are not, counted from the line of the
+  // first byte that breaks UTF-8 on, in one piece and byte by byte.
+  const struct {
+    std::string bytes;
+    uint64_t utf8_lines, other_lines;
+  } cases[] = {
+      {"a\xC3\xA9\n", 0, 0},                                 // UTF-8: nothing kept
+      {"Gy\xF5r\nK\xC3\xA1" "d\xC3\xA1r\n\xC5\x91r\n", 2, 1},
+      {"Gy\xF5r\r\nK\xC3\xA1" "d\r\xC5\x91r", 2, 1},         // CR LF, CR, no last end
+      {"\xD6" "d\xF6n\nx\ny\xE2\x82\xAC\n", 1, 1},           // a lead cut by an ASCII byte
+      {"\xD6\n\xC3\xA9\n", 1, 1},                            // ... by a line end
+      {"\xF5\n\xC3\xA9\xA9\n\xC3\xA9", 1, 2},                // a lone continuation after one
+      {"\xF5\n\xF0\x9F\x98\x80\n\xE2\x82\n", 1, 2},          // a cut last character
+      {"\xC3\xA9\xF5\n\xC3\xA9\n", 0, 0},                    // UTF-8 first: nothing kept
+      {"\xF5\n\nabc\n\xC3\xA9 \xC3\xA9\n", 1, 1},            // ASCII lines are not counted
+      {"\xC9" "\xD5\x96\n\xD5\x96\n", 1, 1},                 // two-byte pairs in a code page
+  };
+  for (const auto& c : cases) {
+    for (size_t piece : {size_t{1} << 16, size_t{1}}) {
+      byte_contexts contexts = contexts_of(c.bytes, piece);
+      EXPECT_EQ(contexts.utf8_lines(), c.utf8_lines) << visible(c.bytes) << ", pieces of " << piece;
+      EXPECT_EQ(contexts.other_lines(), c.other_lines)
+          << visible(c.bytes) << ", pieces of " << piece;
+    }
+  }
 }
 
 TEST(ReadingCheck, FaultsAndLetters) {
