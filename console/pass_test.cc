@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "console/platform.h"
 #include "source/reader.h"
 #include "tests/test_support.h"
 #include "util/parallel.h"
@@ -117,9 +118,7 @@ TEST(PassDriver, JavaslatEndsWithACodeOfItsOwnWhenTheScriptIsRefused) {
     EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << text;
     EXPECT_NE(text.find(c.closing), std::string::npos) << c.name << "\n" << text;
     if (c.exit_code == status_of(exit_code::refused)) {
-      EXPECT_NE(run.output.find("\x1b[33m A szkript kiírva: " + (dir / "db.sql") +
-                                " (1 tábla, 1 rekord), de a figyelmeztetések miatt így nem "
-                                "tölthető be.\x1b[0m\n"),
+      EXPECT_NE(run.output.find(testing::transcript::done_refused(dir / "db.sql", 1, 1)),
                 std::string::npos)
           << c.name << "\n"
           << text;
@@ -144,8 +143,8 @@ TEST(PassDriver, TheSecondCleanPassOfASessionClosesInGreen) {
   testing::dialogue_run run =
       run_dialogue("test\n0\ni\n0\nn\ni\niskola\n0\ni\n0\nn\nn\n", dir.path());
   EXPECT_EQ(run.exit_code, 0);
-  size_t first = run.output.find("\x1b[33m A szkript kiírva: " + (dir / "test.sql"));
-  size_t second = run.output.find("\x1b[32m A szkript elkészült: " + (dir / "iskola.sql"));
+  size_t first = run.output.find(testing::transcript::done_refused(dir / "test.sql", 1, 2));
+  size_t second = run.output.find(testing::transcript::done(dir / "iskola.sql", 1, 2));
   EXPECT_NE(first, std::string::npos) << run.output;
   EXPECT_NE(second, std::string::npos) << run.output;
   EXPECT_LT(first, second);
@@ -206,7 +205,7 @@ TEST(PassDriver, AFileChangedWhileAQuestionWaitsStopsThePass) {
                      [] {}};
     EXPECT_EQ(run_passes(io, hooks), exit_code::failed) << c.name;
     std::string text = testing::plain(out.str());
-    EXPECT_NE(text.find(" Hiba: " + (dir / c.file) +
+    EXPECT_NE(text.find(" Hiba: " + dir.path() + platform_separator + c.file +
                         ": az állomány megváltozott a feldolgozása közben; a konvertálást "
                         "újra kell kezdeni\n"),
               std::string::npos)

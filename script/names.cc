@@ -29,18 +29,21 @@ void character_warnings(const std::string& name, const std::string& shown, const
 
 }  // namespace
 
-bool spaces_after_tabs(const std::vector<std::string>& mezok) {
-  if (mezok.size() < 2 || mezok[0].starts_with(' ')) return false;
-  for (size_t i = 1; i < mezok.size(); ++i) {
+bool spaces_after_tabs(const std::vector<std::string>& mezok, size_t first) {
+  if (mezok.size() < first + 2 || mezok[first].starts_with(' ')) return false;
+  for (size_t i = first + 1; i < mezok.size(); ++i) {
     if (!mezok[i].starts_with(' ') || mezok[i].starts_with("  ")) return false;
   }
   return true;
 }
 
-std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
-                                   const std::vector<converted_table>& earlier) {
-  std::vector<finding> warnings;
-  const std::string refused = ", a MariaDB nem fogadja el.";
+namespace {
+
+// The warnings of the table's own name: empty, ending in a space, too long,
+// characters MariaDB refuses, or a name an earlier table has.
+void table_name_warnings(const std::string& table, const std::vector<converted_table>& earlier,
+                         const std::string& refused, std::vector<finding>* out) {
+  std::vector<finding>& warnings = *out;
   if (table.empty()) warnings.push_back({"a tábla neve üres" + refused, refused_by::mariadb});
   if (!table.empty() && table.back() == ' ') {
     warnings.push_back(
@@ -75,8 +78,16 @@ std::vector<finding> name_warnings(const std::string& table, const std::vector<s
       break;
     }
   }
+}
+
+// The warnings of the field names, `first` on (those before are the
+// generated key's): empty, spaces at their ends, too long, characters MariaDB
+// refuses, repeated, and more fields than InnoDB takes.
+void field_name_warnings(const std::string& table, const std::vector<std::string>& mezok,
+                         size_t first, const std::string& refused, std::vector<finding>* out) {
+  std::vector<finding>& warnings = *out;
   // A space typed after each tab: said once for the table.
-  bool space_after_tabs = spaces_after_tabs(mezok);
+  bool space_after_tabs = spaces_after_tabs(mezok, first);
   if (space_after_tabs) {
     warnings.push_back({"a(z) " + quote_identifier(table) +
                         " tábla mezőnevei az első kivételével szóközzel kezdődnek (a fájlban "
@@ -126,6 +137,16 @@ std::vector<finding> name_warnings(const std::string& table, const std::vector<s
                             " mezője van, az InnoDB legfeljebb 1017 mezőt fogad el" + refused,
                         refused_by::mariadb});
   }
+}
+
+}  // namespace
+
+std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
+                                   const std::vector<converted_table>& earlier, size_t first) {
+  std::vector<finding> warnings;
+  const std::string refused = ", a MariaDB nem fogadja el.";
+  table_name_warnings(table, earlier, refused, &warnings);
+  field_name_warnings(table, mezok, first, refused, &warnings);
   return warnings;
 }
 

@@ -21,12 +21,14 @@ namespace vornal {
 // fields than InnoDB takes. A field name that starts with a space, which
 // MariaDB takes but a query must then write too, is warned of as well: once
 // for the table where a space follows every tab (spaces_after_tabs).
+// The names from `first` on are the file's, those before a generated key's.
 std::vector<finding> name_warnings(const std::string& table, const std::vector<std::string>& mezok,
-                                   const std::vector<converted_table>& earlier);
+                                   const std::vector<converted_table>& earlier, size_t first = 0);
 
-// Whether every field name but the first starts with one space, and the
-// first with none: a space typed after each tab of the header.
-bool spaces_after_tabs(const std::vector<std::string>& mezok);
+// Whether every field name from `first` on but the first of them starts
+// with one space, and that one with none: a space typed after each tab of
+// the header (the names before `first` are a generated key's).
+bool spaces_after_tabs(const std::vector<std::string>& mezok, size_t first = 0);
 
 // The most columns an InnoDB table takes.
 inline constexpr size_t most_columns = 1017;

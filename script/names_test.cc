@@ -15,6 +15,7 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
     std::string table;
     std::vector<std::string> mezok;
     std::vector<std::string> warnings;
+    size_t first = 0;  // the names before it are a generated key's
   } cases[] = {
       {"good names: accents make other names", "tanulo", {"az", "név", "nev", "Az2"}, {}},
       {"names that differ in letter case only", "t", {"Nev", "nev", "NEV", "ID", "id"},
@@ -70,6 +71,11 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
         "minden tabulátor után szóköz áll): a szóköz a mezők nevének és az értékeknek is "
         "része marad.",
         "a(z) ` kor ` mező neve szóközre végződik" + refused}},
+      {"a space after each tab, behind a generated key", "osztaly", {"id", "nev", " osztaly"},
+       {"a(z) `osztaly` tábla mezőnevei az első kivételével szóközzel kezdődnek (a fájlban "
+        "minden tabulátor után szóköz áll): a szóköz a mezők nevének és az értékeknek is "
+        "része marad."},
+       1},
       {"not after each tab: each name on its own", "t", {"a", " b", "c", " d"},
        {"a(z) ` b` mező neve szóközzel kezdődik: a szóköz a név része marad, a "
         "lekérdezésekben is így kell írni.",
@@ -77,7 +83,8 @@ TEST(NameWarnings, OneRowPerNameMariaDBRefuses) {
         "lekérdezésekben is így kell írni."}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(texts(name_warnings(c.table, c.mezok, {earlier, accented})), c.warnings) << c.name;
+    EXPECT_EQ(texts(name_warnings(c.table, c.mezok, {earlier, accented}, c.first)), c.warnings)
+        << c.name;
   }
 }
 

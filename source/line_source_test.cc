@@ -345,7 +345,7 @@ TEST(LineSource, SingleByteCodePagesReadAsIcuReadsThem) {
   // one (0xAE in ISO-8859-7, 0xCA in Windows-1255) ends the reading at its
   // line, as ICU's converter does.
   for (const char* page : {"windows-1250", "ISO-8859-2", "IBM852", "MAC-CENTRALEUROPE",
-                           "windows-1252", "ISO-8859-7", "windows-1251", "KOI8-R", "IBM437"}) {
+                           "windows-1252", "ISO-8859-7", "windows-1251", "KOI8-R", "IBM866"}) {
     std::string bytes = "ab\n";
     for (int b = 0x20; b <= 0xFF; ++b) {
       std::string byte(1, static_cast<char>(b));
