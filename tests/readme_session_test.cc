@@ -282,6 +282,25 @@ TEST(ReadmeText, ExitCodesAreThoseOfHelp) {
     ASSERT_TRUE(readme.count(code)) << "README.md lacks exit code " << code;
     EXPECT_EQ(readme[code], words) << "exit code " << code;
   }
+  for (const auto& [code, words] : readme) {
+    EXPECT_TRUE(help.count(code)) << "--help lacks the README's exit code " << code;
+  }
+}
+
+// What an empty answer does, as --help says it, is what the README says.
+TEST(ReadmeText, EnterIsWhatHelpSays) {
+  std::string help = squeezed(usage_text());
+  size_t start = help.find("Minden tábla kulcsa előtt");
+  ASSERT_NE(start, std::string::npos) << help;
+  size_t end = help.find('.', start);
+  ASSERT_NE(end, std::string::npos) << help;
+  std::string sentence = help.substr(start, end + 1 - start);
+  EXPECT_NE(sentence.find("az üres válasz (Enter)"), std::string::npos) << sentence;
+  EXPECT_NE(squeezed(read_file(VORNAL_SOURCE_DIR "/README.md")).find(sentence), std::string::npos)
+      << "README.md lacks: " << sentence;
+  EXPECT_NE(squeezed(read_file(VORNAL_SOURCE_DIR "/tools/OLVASSEL.txt")).find(sentence),
+            std::string::npos)
+      << "OLVASSEL.txt lacks: " << sentence;
 }
 
 // The zip of the Windows build, packed from a stand-in vornal.exe: every
