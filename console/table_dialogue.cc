@@ -107,7 +107,8 @@ pass_result convert_table(console& io, conversion_state& state, const std::strin
   }
   write_summary(io, table, upper);
   for (const finding& warning : quoted_name_warnings(table)) write_warning(io, warning);
-  for (const finding& warning : name_warnings(table.name, table.mezok, state.tables, table.source.key_offset)) {
+  for (const finding& warning :
+       name_warnings(table.name, table.mezok, state.tables, table.source.key_offset)) {
     write_warning(io, warning);
   }
   for (const finding& warning : encoding_warnings(table)) write_warning(io, warning);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "util/disk.h"
@@ -36,18 +37,18 @@ std::string file_name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool list_sources(const std::string& folder,
-                  const std::vector<std::string>& excluded,
-                  std::vector<std::string>* names, std::string* err) {
+namespace {
+
+// The regular files of `folder` whose names `wanted` takes, sorted; false
+// with a message when the folder cannot be listed.
+bool list_files(const std::string& folder, const std::function<bool(const std::string&)>& wanted,
+                std::vector<std::string>* names, std::string* err) {
   names->clear();
   std::error_code ec;
   std::filesystem::directory_iterator it(to_path(folder), ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::string name = to_text(it->path().filename());
-    if (lower_ascii(name).find(".txt") == std::string::npos) continue;
-    if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) {
-      continue;
-    }
+    if (!wanted(name)) continue;
     std::error_code type_error;
     if (!it->is_regular_file(type_error)) continue;
     names->push_back(name);
@@ -61,8 +62,6 @@ bool list_sources(const std::string& folder,
   return true;
 }
 
-namespace {
-
 // The name with its last ending put as ".txt": "adat.csv" is "adat.txt".
 std::string as_txt(const std::string& name) {
   return name.substr(0, name.size() - 4) + ".txt";
@@ -70,27 +69,29 @@ std::string as_txt(const std::string& name) {
 
 }  // namespace
 
+bool list_sources(const std::string& folder,
+                  const std::vector<std::string>& excluded,
+                  std::vector<std::string>* names, std::string* err) {
+  return list_files(
+      folder,
+      [&](const std::string& name) {
+        return lower_ascii(name).find(".txt") != std::string::npos &&
+               std::find(excluded.begin(), excluded.end(), name) == excluded.end();
+      },
+      names, err);
+}
+
 bool list_other_tables(const std::string& folder, std::vector<std::string>* names,
                        std::string* err) {
-  names->clear();
-  std::error_code ec;
-  std::filesystem::directory_iterator it(to_path(folder), ec);
-  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::string name = to_text(it->path().filename());
-    std::string lower = lower_ascii(name);
-    if (lower.find(".txt") != std::string::npos || lower.size() < 4) continue;
-    std::string ending = lower.substr(lower.size() - 4);
-    if (ending != ".csv" && ending != ".tsv") continue;
-    std::error_code type_error;
-    if (!it->is_regular_file(type_error)) continue;
-    names->push_back(name);
-  }
-  if (ec) {
-    *err = folder + " nem olvasható (" + reason_text(ec) + ")";
-    return false;
-  }
-  std::sort(names->begin(), names->end());
-  return true;
+  return list_files(
+      folder,
+      [](const std::string& name) {
+        std::string lower = lower_ascii(name);
+        if (lower.find(".txt") != std::string::npos || lower.size() < 4) return false;
+        std::string ending = lower.substr(lower.size() - 4);
+        return ending == ".csv" || ending == ".tsv";
+      },
+      names, err);
 }
 
 std::vector<finding> other_table_warnings(const std::vector<std::string>& others) {
