@@ -46,6 +46,20 @@ void write_key_proposal(console& io, const std::vector<std::string>& proposal, b
   io.out << color::reset << " (Enter: elfogadás)" << '\n';
 }
 
+// The folder's tables as the setup saw them when it proposed their keys:
+// those converted so far, `table`, and those read ahead and still to come,
+// in the order of the sources.
+std::vector<converted_table> folder_of(const conversion_state& state,
+                                       const converted_table& table) {
+  std::vector<converted_table> folder = state.tables;
+  folder.push_back(table);
+  for (const auto& [entry, ahead] : state.analysed) {
+    folder.push_back(ahead);
+    fit_row_size(&folder.back().tipus);
+  }
+  return folder;
+}
+
 }  // namespace
 
 pass_result key_definition(console& io, conversion_state& state, converted_table* table) {
@@ -68,7 +82,7 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
     proposal = ahead->second;
     undecided = state.undecided_keys.count(table->file) > 0;
   } else if (!propose_key(state.hely, *table, &proposal, &err, size_t{1} << 20, names,
-                          &undecided)) {
+                          &undecided, folder_of(state, *table))) {
     return write_error(io, err);
   }
   write_key_proposal(io, proposal, undecided);

@@ -121,5 +121,32 @@ TEST(KeyDefinition, KeysAsAnswered) {
   }
 }
 
+// A first field of whole numbers named as a key is proposed at the key
+// question, where the conversion has seen whether its numbers only grow;
+// where they repeat, the key the other tables refer to is proposed there
+// as --javaslat proposes it at the setup.
+TEST(KeyDefinition, EnterProposesTheKeyOtherTablesReferToAsJavaslatDoes) {
+  temp_dir dir;
+  write_file(dir / "kolcsonzes.txt",
+             "olvaso\tkonyv\nK101\tA\nK103\tB\nK101\tC\n");
+  write_file(dir / "olvaso.txt", "id\tkartyaszam\tnev\n1\tK101\tKiss\n1\tK102\tNagy\n"
+                                 "2\tK103\tToth\n");
+  const std::string proposed = "\x1b[34m Javasolt kulcs:\x1b[0m \x1b[32mkartyaszam\x1b[0m";
+  const std::string key = "ALTER TABLE `olvaso`\nADD PRIMARY KEY (`kartyaszam`);\n";
+  const std::string reference = "FOREIGN KEY (`olvaso`) REFERENCES `olvaso` (`kartyaszam`)";
+  testing::dialogue_run javaslat = run_dialogue("db\n", dir.path(), {.javaslat = true});
+  EXPECT_NE(javaslat.output.find(proposed), std::string::npos) << javaslat.output;
+  std::string by_javaslat = read_file(dir / "db.sql");
+  EXPECT_NE(by_javaslat.find(key), std::string::npos) << by_javaslat;
+  EXPECT_NE(by_javaslat.find(reference), std::string::npos) << by_javaslat;
+  // No generated key, no automatic keys, Enter at both keys and at the
+  // relationships, no other pass.
+  testing::dialogue_run typed = run_dialogue("db\n0\nn\n\n\n\nn\n", dir.path());
+  EXPECT_NE(typed.output.find(proposed), std::string::npos) << typed.output;
+  std::string by_enter = read_file(dir / "db.sql");
+  EXPECT_NE(by_enter.find(key), std::string::npos) << by_enter;
+  EXPECT_NE(by_enter.find(reference), std::string::npos) << by_enter;
+}
+
 }  // namespace
 }  // namespace vornal
