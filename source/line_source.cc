@@ -14,6 +14,7 @@
 
 #include "source/raw_file.h"
 #include "util/file.h"
+#include "util/text.h"
 
 namespace vornal {
 
@@ -73,26 +74,13 @@ __attribute__((always_inline)) inline bool classify_block(
 // `p`, 0 when it is not valid, or -1 when `end` cuts it short. Overlong
 // forms, surrogates and code points above U+10FFFF are not valid.
 int utf8_sequence(const unsigned char* p, const unsigned char* end) {
-  unsigned char c = *p;
-  int length;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
+  utf8_lead lead = utf8_lead_of(*p);
+  if (lead.continuations == 0) return 0;
+  int length = lead.continuations + 1;
   for (int k = 1; k < length; ++k) {
     if (p + k >= end) return -1;
     unsigned char next = p[k];
-    if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    if (next < (k == 1 ? lead.low : 0x80) || next > (k == 1 ? lead.high : 0xBF)) return 0;
   }
   return length;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "util/text.h"
+
 namespace vornal {
 
 namespace {
@@ -137,19 +139,11 @@ void byte_contexts::skip_utf8(const unsigned char*& p, const unsigned char* end)
         return;
       }
       // The first byte of a character, and the range of the second.
-      if (b >= 0xC2 && b <= 0xDF) {
-        utf8_needed_ = 1;
-      } else if (b >= 0xE0 && b <= 0xEF) {
-        utf8_needed_ = 2;
-        if (b == 0xE0) utf8_low_ = 0xA0;
-        if (b == 0xED) utf8_high_ = 0x9F;
-      } else if (b >= 0xF0 && b <= 0xF4) {
-        utf8_needed_ = 3;
-        if (b == 0xF0) utf8_low_ = 0x90;
-        if (b == 0xF4) utf8_high_ = 0x8F;
-      } else {
-        break;
-      }
+      utf8_lead lead = utf8_lead_of(b);
+      if (lead.continuations == 0) break;
+      utf8_needed_ = lead.continuations;
+      utf8_low_ = lead.low;
+      utf8_high_ = lead.high;
       utf8_start_ = offset_ + static_cast<uint64_t>(p - start);
       utf8_before_ = before_;
       utf8_started_[0] = b;
@@ -185,22 +179,11 @@ void byte_contexts::count_utf8(unsigned char b) {
     return;
   }
   if (kept_needed_ > 0) line_broken_ = true;  // the character under way is cut
-  kept_needed_ = 0;
-  kept_low_ = 0x80;
-  kept_high_ = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    kept_needed_ = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    kept_needed_ = 2;
-    if (b == 0xE0) kept_low_ = 0xA0;
-    if (b == 0xED) kept_high_ = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    kept_needed_ = 3;
-    if (b == 0xF0) kept_low_ = 0x90;
-    if (b == 0xF4) kept_high_ = 0x8F;
-  } else {
-    line_broken_ = true;  // no first byte of a character
-  }
+  utf8_lead lead = utf8_lead_of(b);
+  kept_needed_ = lead.continuations;
+  kept_low_ = lead.low;
+  kept_high_ = lead.high;
+  if (kept_needed_ == 0) line_broken_ = true;  // no first byte of a character
 }
 
 void byte_contexts::end_line() {

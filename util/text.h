@@ -62,6 +62,28 @@ bool beyond_bmp(std::string_view text);
 // Whether the text is valid UTF-8 (no overlong forms, no surrogates).
 bool is_valid_utf8(std::string_view text);
 
+// What a UTF-8 character that starts with the byte `lead` needs after it:
+// `continuations` bytes (0 where no character starts with it: ASCII, a
+// continuation byte, C0, C1, F5 to FF), the first of them from `low` to
+// `high` (which leaves out overlong forms, surrogates and code points
+// beyond U+10FFFF), the others from 0x80 to 0xBF.
+struct utf8_lead {
+  int continuations = 0;
+  unsigned char low = 0x80, high = 0xBF;
+};
+constexpr utf8_lead utf8_lead_of(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return {2, static_cast<unsigned char>(lead == 0xE0 ? 0xA0 : 0x80),
+            static_cast<unsigned char>(lead == 0xED ? 0x9F : 0xBF)};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return {3, static_cast<unsigned char>(lead == 0xF0 ? 0x90 : 0x80),
+            static_cast<unsigned char>(lead == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {};
+}
+
 }  // namespace vornal
 
 #endif  // VORNAL_UTIL_TEXT_H

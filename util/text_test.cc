@@ -1,6 +1,7 @@
 #include "util/text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 namespace vornal {
 namespace {
@@ -38,6 +39,26 @@ TEST(Visible, ControlCharactersAndBadBytesAreShownNotSent) {
 TEST(UpperCase, FullUnicodeCaseMapping) {
   EXPECT_EQ(upper_case("tanuló_ő"), "TANULÓ_Ő");
   EXPECT_EQ(upper_case("straße"), "STRASSE");
+}
+
+// Every byte from 0x80 before every possible second byte, with room for
+// the rest: a character starts exactly where ICU reads one.
+TEST(Utf8Lead, StartsACharacterWhereIcuReadsOne) {
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    utf8_lead lead = utf8_lead_of(static_cast<unsigned char>(b));
+    for (int second = 0; second <= 0xFF; ++second) {
+      const uint8_t text[4] = {static_cast<uint8_t>(b), static_cast<uint8_t>(second), 0x80, 0x80};
+      int32_t i = 0;
+      UChar32 c;
+      U8_NEXT(text, i, 4, c);
+      bool icu = c >= 0;
+      bool ours = lead.continuations > 0 && second >= lead.low && second <= lead.high;
+      EXPECT_EQ(ours, icu) << std::hex << b << " " << second;
+      if (icu) {
+        EXPECT_EQ(i, lead.continuations + 1) << std::hex << b << " " << second;
+      }
+    }
+  }
 }
 
 }  // namespace
