@@ -189,48 +189,63 @@ void charset_detector::feed(const char* data, size_t size) {
   piece_.append(p, static_cast<size_t>(end - p));
 }
 
-std::optional<byte_table> single_byte_chars(const std::string& encoding) {
-  if (const byte_table* own = own_table(encoding)) return *own;
+namespace {
+
+// How ICU's converter of `encoding` decodes one byte alone.
+struct icu_byte {
+  bool decoded = false;  // the converter took it without a fault
+  int32_t length = 0;    // the UTF-16 units it gave
+  UChar unit = 0;        // the first of them
+};
+
+// Each byte of the single-byte `encoding` as ICU's converter decodes it
+// alone; nothing where ICU has no converter of that name, or it is not a
+// single-byte one.
+std::optional<std::array<icu_byte, 256>> icu_bytes(const std::string& encoding) {
   UConverter* converter = open_decoder(encoding);
   if (converter == nullptr) return std::nullopt;
-  std::optional<byte_table> chars;
+  std::optional<std::array<icu_byte, 256>> bytes;
   if (ucnv_getMaxCharSize(converter) == 1) {
-    chars.emplace();
+    bytes.emplace();
     for (int b = 0; b <= 0xFF; ++b) {
       char byte = static_cast<char>(b);
-      UChar text[4];
+      UChar text[4] = {};
       UErrorCode status = U_ZERO_ERROR;
       ucnv_reset(converter);
       int32_t length = ucnv_toUChars(converter, text, 4, &byte, 1, &status);
-      // ICU gives the substitute control U+001A for some undefined bytes.
-      bool undefined = U_FAILURE(status) || length != 1 || text[0] == 0xFFFD ||
-                       (text[0] == 0x1A && b != 0x1A);
-      (*chars)[static_cast<size_t>(b)] = undefined ? undefined_byte : text[0];
+      (*bytes)[static_cast<size_t>(b)] = {static_cast<bool>(U_SUCCESS(status)), length, text[0]};
     }
   }
   ucnv_close(converter);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<byte_table> single_byte_chars(const std::string& encoding) {
+  if (const byte_table* own = own_table(encoding)) return *own;
+  std::optional<std::array<icu_byte, 256>> bytes = icu_bytes(encoding);
+  if (!bytes) return std::nullopt;
+  byte_table chars;
+  for (size_t b = 0; b < chars.size(); ++b) {
+    const icu_byte& c = (*bytes)[b];
+    // ICU gives the substitute control U+001A for some undefined bytes.
+    bool undefined =
+        !c.decoded || c.length != 1 || c.unit == 0xFFFD || (c.unit == 0x1A && b != 0x1A);
+    chars[b] = undefined ? undefined_byte : c.unit;
+  }
   return chars;
 }
 
 std::optional<byte_table> decoding_table(const std::string& encoding) {
-  UConverter* converter = open_decoder(encoding);
-  if (converter == nullptr) return std::nullopt;
-  std::optional<byte_table> chars;
-  if (ucnv_getMaxCharSize(converter) == 1 && ucnv_getMinCharSize(converter) == 1) {
-    chars.emplace();
-    for (int b = 0; b <= 0xFF && chars; ++b) {
-      char byte = static_cast<char>(b);
-      UChar text[4];
-      UErrorCode status = U_ZERO_ERROR;
-      ucnv_reset(converter);
-      int32_t length = ucnv_toUChars(converter, text, 4, &byte, 1, &status);
-      if (U_SUCCESS(status) && length > 1) chars.reset();  // not one character a byte
-      if (chars) (*chars)[static_cast<size_t>(b)] = U_FAILURE(status) || length != 1
-                                                         ? undefined_byte
-                                                         : static_cast<char32_t>(text[0]);
-    }
+  std::optional<std::array<icu_byte, 256>> bytes = icu_bytes(encoding);
+  if (!bytes) return std::nullopt;
+  byte_table chars;
+  for (size_t b = 0; b < chars.size(); ++b) {
+    const icu_byte& c = (*bytes)[b];
+    if (c.decoded && c.length > 1) return std::nullopt;  // not one character a byte
+    chars[b] = !c.decoded || c.length != 1 ? undefined_byte : static_cast<char32_t>(c.unit);
   }
-  ucnv_close(converter);
   return chars;
 }
 
