@@ -108,9 +108,9 @@ std::string_view without_leading_zeros(std::string_view digits) {
 std::optional<std::string> number_key(std::string_view value, bool fraction) {
   value = without_plus(value);
   number_shape shape;
+  if (!read_number(value, &shape)) return std::nullopt;
   std::string plain;
-  if (!read_number_shape(value, &shape)) {
-    if (!read_grouped_number(value, &shape)) return std::nullopt;
+  if (shape.grouped) {
     // The number without its group separators, a comma as a point.
     plain.resize(value.size());
     plain.resize(static_cast<size_t>(write_plain_number(value, plain.data()) - plain.data()));

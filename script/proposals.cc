@@ -148,7 +148,6 @@ constexpr size_t most_sets = 64;
 constexpr size_t most_examined = 4096;
 constexpr size_t most_fields = 256;
 
-
 // The fields of a table that may take part in its key: those that may
 // identify a row alone (their names say so, those named for their own
 // table first), and those that may take part in a key of several (their
@@ -279,7 +278,6 @@ bool read_sets_of_fields(const std::string& hely, const converted_table& table,
   }
   return true;
 }
-
 
 // Whether the name is a descriptive text's (nev, cim, tipus): a name two
 // tables may hold by coincidence, without one referring to the other.
@@ -501,7 +499,6 @@ bool yearly_key(const std::string& hely, const converted_table& table,
   }
   return true;
 }
-
 
 // Where a table has no key by meaning: its key by reference, or else the
 // key of its yearly facts, into `*fields`.

@@ -22,9 +22,9 @@ inline size_t render_room(std::string_view value) {
 // `render_room(value)` bytes, and returns the end: empty and `filler_value`
 // as NULL; DATE as 'yyyy-mm-dd' and DATETIME as 'yyyy-mm-dd hh:mm:ss',
 // quoted, from any of their forms (read_date, read_datetime); TIME and the
-// text kinds quoted; a grouped number without its group separators; the fractional kinds with a comma as a point, INT, BIGINT and
-// BOOLEAN as they are, when they have a number's form, and quoted
-// otherwise. `*fits` is false when MariaDB will refuse the value as one of
+// text kinds quoted; a grouped number without its group separators; the
+// fractional kinds with a comma as a point, INT, BIGINT and BOOLEAN as they
+// are, when they have a number's form, and quoted otherwise. `*fits` is false when MariaDB will refuse the value as one of
 // its type (a number written as text, a date or time that is not one).
 char* write_value(const column_type& type, std::string_view value, char* out,
                   bool* fits);

@@ -2,8 +2,9 @@
 //
 // The first line names the fields, every further line is one record. Lines
 // end with LF, CR LF or a lone CR; a line end inside a value in Excel's
-// quotes is part of the value (see read_quoted_field). A record's line loses only its line end:
-// its values keep every character written, spaces at the line's ends too.
+// quotes is part of the value (see read_quoted_field). A record's line
+// loses only its line end: its values keep every character written, spaces
+// at the line's ends too.
 // The header line is trimmed of white space at both ends, except tabs (a
 // field name never ends in a space). A line of nothing but white space is
 // not a record. Values keep their quotes, unless the reading is asked to
