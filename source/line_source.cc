@@ -85,24 +85,6 @@ int utf8_sequence(const unsigned char* p, const unsigned char* end) {
   return length;
 }
 
-// Where the first CR or LF of the `size` bytes at `text` from `from` is;
-// `size` when there is none.
-size_t next_line_end(const char* text, size_t from, size_t size) {
-  size_t i = from;
-#if defined(__SSE2__)
-  for (; i + 16 <= size; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                               _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-    if (int bits = _mm_movemask_epi8(hit)) return i + static_cast<size_t>(__builtin_ctz(bits));
-  }
-#endif
-  for (; i < size; ++i) {
-    if (text[i] == '\n' || text[i] == '\r') return i;
-  }
-  return size;
-}
-
 // Where the last whole line of the `size` bytes at `text` ends, just after
 // its line end; 0 when there is none. Only the bytes from `from` on are
 // looked at: those before hold no line end. A CR at the very end may be the
@@ -440,7 +422,7 @@ size_t line_source::scan_last_fields(bool at_end) {
       break;
     }
     size_t at = static_cast<size_t>(static_cast<const char*>(quote) - text);
-    size_t line_end = next_line_end(text, at, size_);  // of the quote's line
+    size_t line_end = at + first_line_end(text + at, size_ - at);  // of the quote's line
     if (line_end == size_ && !at_end) {
       // The line goes on beyond the text read: from its start on, nothing
       // is known yet.

@@ -43,22 +43,6 @@ const unsigned char* ascii_run_end(const unsigned char* p, const unsigned char* 
   return p;
 }
 
-// Whether one of the ASCII bytes from `p` to `end` is a line end (LF or
-// CR), looked at eight at a time.
-bool holds_line_end(const unsigned char* p, const unsigned char* end) {
-  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    __builtin_memcpy(&word, p, 8);
-    uint64_t lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
-    if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) return true;
-  }
-  for (; p < end; ++p) {
-    if (*p == '\n' || *p == '\r') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void byte_contexts::note(int before, int byte, int after) {
@@ -222,7 +206,10 @@ void byte_contexts::collect(const unsigned char* p, const unsigned char* end) {
       kept_needed_ = 0;
     }
     // Only a line with bytes from 0x80 is counted: it ends here or later.
-    if ((line_utf8_ || line_broken_) && holds_line_end(p, q)) end_line();
+    if (line_utf8_ || line_broken_) {
+      size_t run = static_cast<size_t>(q - p);
+      if (first_line_end(reinterpret_cast<const char*>(p), run) < run) end_line();
+    }
     if (word_size_ != 0) {
       // A word with bytes from 0x80 ends at the first byte of the run that
       // is no letter.

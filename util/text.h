@@ -4,6 +4,7 @@
 #define VORNAL_UTIL_TEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,23 @@ bool beyond_bmp(std::string_view text);
 
 // Whether the text is valid UTF-8 (no overlong forms, no surrogates).
 bool is_valid_utf8(std::string_view text);
+
+// Where the first line end (LF or CR) of the `size` bytes at `text` is;
+// `size` when there is none. Eight bytes at a time.
+inline size_t first_line_end(const char* text, size_t size) {
+  constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    __builtin_memcpy(&word, text + i, 8);
+    uint64_t lf = word ^ (ones * '\n'), cr = word ^ (ones * '\r');
+    if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs) break;
+  }
+  for (; i < size; ++i) {
+    if (text[i] == '\n' || text[i] == '\r') return i;
+  }
+  return size;
+}
 
 // What a UTF-8 character that starts with the byte `lead` needs after it:
 // `continuations` bytes (0 where no character starts with it: ASCII, a

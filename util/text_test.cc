@@ -61,5 +61,26 @@ TEST(Utf8Lead, StartsACharacterWhereIcuReadsOne) {
   }
 }
 
+// An LF or a CR at every place of texts around the eight bytes looked at
+// at once, among ASCII and bytes from 0x80 (0x8A and 0x8D differ from LF
+// and CR in their high bit alone): the first one is found, as a plain
+// search finds it.
+TEST(FirstLineEnd, FindsTheFirstLineEndWhereverItStands) {
+  for (size_t size = 0; size <= 20; ++size) {
+    for (char filler : {'x', '\x8A', '\x8D'}) {
+      std::string text(size, filler);
+      EXPECT_EQ(first_line_end(text.data(), size), size) << size;
+      for (size_t at = 0; at < size; ++at) {
+        for (char end : {'\n', '\r'}) {
+          std::string with = text;
+          with[at] = end;
+          if (at + 2 < size) with[at + 2] = '\n';
+          EXPECT_EQ(first_line_end(with.data(), size), at) << size << " " << at;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vornal
