@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "util/text.h"
+
 extern char** environ;
 
 namespace vornal {
@@ -72,10 +74,8 @@ struct run_result {
 bool utf8_locale(std::string_view name) {
   size_t dot = name.find('.');
   if (dot == std::string_view::npos) return false;
-  std::string charset;
-  for (char c : name.substr(dot + 1, name.find('@') - dot - 1)) {
-    if (c != '-') charset += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  }
+  std::string charset = lower_ascii(std::string(name.substr(dot + 1, name.find('@') - dot - 1)));
+  std::erase(charset, '-');
   return charset == "utf8";
 }
 
