@@ -1077,6 +1077,15 @@ process_result convert_table(const temp_dir& dir, const std::string& table,
   return testing::run_vornal(database + "\n" + dir.path() + "\n0\ni\n0\nn\nn\n");
 }
 
+// The script of convert_table, which must write it without a warning.
+std::string converted_without_warning(const temp_dir& dir, const std::string& table,
+                                      const std::string& database) {
+  process_result run = convert_table(dir, table, database);
+  EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
+  EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
+  return testing::read_file(dir / (database + ".sql"));
+}
+
 // A column whose longest value is a number, with values among the others
 // that an integer or any number type would not hold as written: the column
 // takes a type that holds them all, no warning is given, and every value
@@ -1116,10 +1125,7 @@ TEST_F(RoundTrip, ANumberColumnHoldsEveryValue) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
     std::string database = "number_" + std::to_string(++n);
-    process_result run = convert_table(dir, c.table, database);
-    EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
-    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
-    std::string script = testing::read_file(dir / (database + ".sql"));
+    std::string script = converted_without_warning(dir, c.table, database);
     EXPECT_NE(script.find(std::string("` ") + c.type), std::string::npos) << script;
     process_result import = mariadb(script);
     ASSERT_EQ(import.exit_code, 0) << import.output;
@@ -1185,10 +1191,7 @@ TEST_F(RoundTrip, TypedColumnsAnswerAsTheFilesValues) {
     SCOPED_TRACE(c.name);
     temp_dir dir;
     std::string database = "typed_" + std::to_string(++n);
-    process_result run = convert_table(dir, c.table, database);
-    EXPECT_EQ(run.exit_code, 0) << testing::plain(run.output);
-    EXPECT_EQ(warning_lines(run.output), std::vector<std::string>{}) << testing::plain(run.output);
-    std::string script = testing::read_file(dir / (database + ".sql"));
+    std::string script = converted_without_warning(dir, c.table, database);
     size_t at = 0;
     for (const std::string& type : c.types) {
       at = script.find("` " + type, at);
