@@ -60,6 +60,18 @@ std::string squeezed(const std::string& text) {
   return out;
 }
 
+// Makes `dir` a stand-in for the clone's folder: its "examples/iskola" is a
+// folder of links to the example's tables, so answers piped there find
+// them and the script lands beside them.
+void link_example(const temp_dir& dir) {
+  std::filesystem::create_directories(dir / "examples/iskola");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(VORNAL_SOURCE_DIR "/examples/iskola")) {
+    std::filesystem::create_symlink(entry.path(),
+                                    dir / ("examples/iskola/" + entry.path().filename().string()));
+  }
+}
+
 const std::string open_mark = "«";
 const std::string close_mark = "»";
 
@@ -89,12 +101,7 @@ TEST(ReadmeSession, AnswerFileGivesTheExpectedScript) {
   // The answers are piped in the clone's folder: "examples/iskola" is a
   // folder of links to the example's tables, so the script lands there.
   temp_dir dir;
-  std::filesystem::create_directories(dir / "examples/iskola");
-  for (const auto& entry :
-       std::filesystem::directory_iterator(VORNAL_SOURCE_DIR "/examples/iskola")) {
-    std::filesystem::create_symlink(entry.path(),
-                                    dir / ("examples/iskola/" + entry.path().filename().string()));
-  }
+  link_example(dir);
   testing::process_result run = testing::run_vornal(answers, dir.path());
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(read_file(dir / "examples/iskola/iskola.sql"),
@@ -153,12 +160,7 @@ std::string program_texts() {
 // what it printed, without escape sequences.
 std::string example_session_output() {
   temp_dir dir;
-  std::filesystem::create_directories(dir / "examples/iskola");
-  for (const auto& entry :
-       std::filesystem::directory_iterator(VORNAL_SOURCE_DIR "/examples/iskola")) {
-    std::filesystem::create_symlink(entry.path(),
-                                    dir / ("examples/iskola/" + entry.path().filename().string()));
-  }
+  link_example(dir);
   return testing::plain(testing::run_vornal(
       read_file(VORNAL_SOURCE_DIR "/examples/iskola-valaszok.txt"), dir.path()).output);
 }
