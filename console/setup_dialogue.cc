@@ -26,7 +26,6 @@ std::optional<std::string> ask_folder(console& io) {
 struct read_ahead {
   std::string entry, answer;
   converted_table table;
-  bool first_line_data = false;
 };
 
 // Reads the sources of the folder ahead of their conversion. A file that
@@ -35,7 +34,7 @@ std::vector<read_ahead> read_sources_ahead(const conversion_state& state) {
   std::vector<read_ahead> sources;
   for (const std::string& entry : state.tablak) {
     std::optional<std::string> answer = table_answer(entry);
-    read_ahead source{entry, answer.value_or(""), {}, false};
+    read_ahead source{entry, answer.value_or(""), {}};
     std::string err;
     if (!answer || !analyse_table(state.hely, entry, &source.table, &err, state.idezojelek)) {
       continue;
@@ -43,8 +42,7 @@ std::vector<read_ahead> read_sources_ahead(const conversion_state& state) {
     // A first line that looks like a record is asked of at the conversion
     // (--javaslat takes it as one): the table is read there again, and is
     // judged here only as --javaslat will read it.
-    source.first_line_data = header_looks_like_record(source.table);
-    if (source.first_line_data &&
+    if (header_looks_like_record(source.table) &&
         (!state.javaslat || !analyse_table(state.hely, entry, &source.table, &err,
                                            state.idezojelek, true))) {
       continue;
@@ -95,7 +93,11 @@ std::vector<std::string> keyless_tables(conversion_state* state) {
       keyless.push_back(source.answer);
     }
     state->proposed_keys[source.entry] = key;
-    if (!source.first_line_data) state->analysed[source.entry] = std::move(source.table);
+    // A table read with its first line as a record is read at its
+    // conversion again, after the question.
+    if (!source.table.source.reading.first_line_data) {
+      state->analysed[source.entry] = std::move(source.table);
+    }
   }
   return keyless;
 }
