@@ -81,7 +81,7 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   if (auto ahead = state.proposed_keys.find(table->file); ahead != state.proposed_keys.end()) {
     proposal = ahead->second;
     undecided = state.undecided_keys.count(table->file) > 0;
-  } else if (!propose_key(state.hely, *table, &proposal, &err, size_t{1} << 20, names,
+  } else if (!propose_key(*table, &proposal, &err, size_t{1} << 20, names,
                           &undecided, folder_of(state, *table))) {
     return write_error(io, err);
   }
@@ -131,7 +131,7 @@ pass_result key_definition(console& io, conversion_state& state, converted_table
   for (const finding& warning : key_warnings(*table, key)) write_warning(io, warning);
   duplicate_keys duplicates;
   // A proposal is known unique already.
-  if (key != proposal && !check_duplicate_keys(state.hely, *table, key, &duplicates, &err)) {
+  if (key != proposal && !check_duplicate_keys(*table, key, &duplicates, &err)) {
     return write_error(io, err);
   }
   for (const finding& warning : duplicate_warnings(*table, key, duplicates)) {

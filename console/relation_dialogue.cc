@@ -118,7 +118,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
   write_separator(io);
   std::vector<relation> proposals;
   std::string failure;
-  if (!propose_relations(state.hely, state.tables, &proposals, &failure)) {
+  if (!propose_relations(state.tables, &proposals, &failure)) {
     return write_error(io, failure);
   }
   keep_typable(state, &proposals);
@@ -168,7 +168,7 @@ pass_result relation_definition(console& io, conversion_state& state) {
       return relation_id(p) == relation_id(r);
     });
     if (!proposed &&
-        !check_orphans(state.hely, child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
+        !check_orphans(child_table, r.foreign, parent_table, r.key, &orphans, &err)) {
       return write_error(io, err);
     }
     for (const finding& warning :

@@ -82,7 +82,7 @@ std::vector<std::string> keyless_tables(conversion_state* state) {
       continue;
     }
     bool undecided = false;
-    if (fitted.records > 0 && !propose_key(state->hely, fitted, &key, &err, size_t{1} << 20,
+    if (fitted.records > 0 && !propose_key(fitted, &key, &err, size_t{1} << 20,
                                            names, &undecided, folder)) {
       continue;
     }

@@ -330,7 +330,7 @@ bool same_key_at(const converted_table& table, const std::vector<size_t>& positi
 
 }  // namespace
 
-bool check_duplicate_keys(const std::string&, const converted_table& table,
+bool check_duplicate_keys(const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget) {
   *found = duplicate_keys();
@@ -371,7 +371,7 @@ bool check_duplicate_keys(const std::string&, const converted_table& table,
   return true;
 }
 
-bool count_keys(const std::string&, const converted_table& table,
+bool count_keys(const converted_table& table,
                 const std::vector<std::vector<size_t>>& sets, std::vector<key_counts>* counts,
                 std::string* err, size_t budget) {
   counts->assign(sets.size(), key_counts());
@@ -431,7 +431,7 @@ bool count_keys(const std::string&, const converted_table& table,
   return true;
 }
 
-bool check_orphans(const std::string&, const converted_table& child, size_t foreign,
+bool check_orphans(const converted_table& child, size_t foreign,
                    const converted_table& parent, size_t key, orphan_values* found,
                    std::string* err, size_t budget) {
   *found = orphan_values();

@@ -64,16 +64,13 @@ struct duplicate_keys {
   size_t first_line = 0, second_line = 0;
 };
 
-// The folder `hely` of these checks is not read: each table is read again
-// through its own source (converted_table::source), which names its file.
-
 // Reads the table's source file again and checks its key `fields`: two
 // records with the same key, as MariaDB compares them (see comparison),
 // are a duplicate; records with a NULL key field are left out (they are
 // warned of apart). The duplicate reported is confirmed on the records
 // themselves. A generated key has none, and neither has a first field of
 // numbers that only grow (`first_field_ascending`).
-bool check_duplicate_keys(const std::string& hely, const converted_table& table,
+bool check_duplicate_keys(const converted_table& table,
                           const std::vector<std::string>& fields, duplicate_keys* found,
                           std::string* err, size_t budget = size_t{1} << 20);
 
@@ -90,7 +87,7 @@ struct key_counts {
 
 // Reads the table's source file once and counts the keys of every set of
 // field positions in `sets`, each in its share of the memory budget.
-bool count_keys(const std::string& hely, const converted_table& table,
+bool count_keys(const converted_table& table,
                 const std::vector<std::vector<size_t>>& sets, std::vector<key_counts>* counts,
                 std::string* err, size_t budget = size_t{1} << 20);
 
@@ -110,7 +107,7 @@ struct orphan_values {
 // of `parent`: values (not NULL) that are not among the parent's, as
 // MariaDB compares them. Fields of different kinds are not compared (their
 // relationship is refused anyway).
-bool check_orphans(const std::string& hely, const converted_table& child, size_t foreign,
+bool check_orphans(const converted_table& child, size_t foreign,
                    const converted_table& parent, size_t key, orphan_values* found,
                    std::string* err, size_t budget = size_t{1} << 20);
 

@@ -61,7 +61,7 @@ TEST(DuplicateKeys, RecordsThatRepeatAnEarlierKeyAsMariaDBSeesIt) {
       converted_table table = analysed(dir, "t.txt", c.text, c.idezojelek);
       duplicate_keys found;
       std::string err;
-      ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, c.key, &found, &err, budget))
+      ASSERT_TRUE(check_duplicate_keys(table, c.key, &found, &err, budget))
           << err;
       EXPECT_EQ(found.repeats, c.repeats) << c.name << ", budget " << budget;
       EXPECT_EQ(found.first_line, c.first_line) << c.name;
@@ -77,9 +77,9 @@ TEST(DuplicateKeys, AGeneratedKeyIsUniqueAndItsRecordsAreChecked) {
   add_generated_key(&table, "az");
   duplicate_keys found;
   std::string err;
-  ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, {"az"}, &found, &err));
+  ASSERT_TRUE(check_duplicate_keys(table, {"az"}, &found, &err));
   EXPECT_EQ(found.repeats, 0u);
-  ASSERT_TRUE(check_duplicate_keys(dir.path() + "/", table, {"nev"}, &found, &err));
+  ASSERT_TRUE(check_duplicate_keys(table, {"nev"}, &found, &err));
   EXPECT_EQ(found.repeats, 1u);
   EXPECT_EQ(found.value, std::vector<std::string>{"x"});
 }
@@ -190,7 +190,7 @@ TEST(Orphans, ForeignKeyValuesTheParentDoesNotHold) {
       converted_table child = analysed(dir, "c.txt", c.child);
       orphan_values found;
       std::string err;
-      ASSERT_TRUE(check_orphans(dir.path() + "/", child, 0, parent, 0, &found, &err, budget))
+      ASSERT_TRUE(check_orphans(child, 0, parent, 0, &found, &err, budget))
           << err;
       EXPECT_EQ(found.count, c.count) << c.name;
       EXPECT_EQ(found.line, c.line) << c.name;
@@ -207,7 +207,7 @@ TEST(Orphans, AGeneratedKeyHoldsTheRecordNumbers) {
   converted_table child = analysed(dir, "c.txt", "p\n1\n3\n4\n");
   orphan_values found;
   std::string err;
-  ASSERT_TRUE(check_orphans(dir.path() + "/", child, 0, parent, 0, &found, &err));
+  ASSERT_TRUE(check_orphans(child, 0, parent, 0, &found, &err));
   EXPECT_EQ(found.count, 1u);
   EXPECT_EQ(found.value, "4");
   EXPECT_EQ(found.line, 4u);

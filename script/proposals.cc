@@ -191,7 +191,7 @@ bool takes_as_key(const converted_table& table, const std::vector<size_t>& set) 
 // field (of `singles`) without repeats, into `*single`, and the distinct
 // values of every field read (-1 for those not read), which bound what a
 // set can tell apart. `*cut` is set when fields were left unread.
-bool read_single_fields(const std::string& hely, const converted_table& table,
+bool read_single_fields(const converted_table& table,
                         const key_fields& candidates,
                         const std::vector<std::vector<size_t>>& singles, size_t budget,
                         std::optional<std::vector<size_t>>* single, std::vector<double>* distinct,
@@ -208,7 +208,7 @@ bool read_single_fields(const std::string& hely, const converted_table& table,
     *cut = true;
   }
   std::vector<key_counts> counts;
-  if (!count_keys(hely, table, each, &counts, err, budget)) return false;
+  if (!count_keys(table, each, &counts, err, budget)) return false;
   distinct->assign(table.mezok.size(), -1);
   for (size_t i = 0; i < each.size(); ++i) {
     (*distinct)[each[i][0]] = static_cast<double>(counts[i].distinct);
@@ -260,7 +260,7 @@ std::vector<std::vector<size_t>> sets_of_size(const converted_table& table,
 
 // Sets of two and three referring fields, each size in one reading: the
 // first without repeats, into `*set`.
-bool read_sets_of_fields(const std::string& hely, const converted_table& table,
+bool read_sets_of_fields(const converted_table& table,
                          const std::vector<size_t>& referring, const std::vector<double>& distinct,
                          size_t budget, std::optional<std::vector<size_t>>* set, bool* cut,
                          std::string* err) {
@@ -268,7 +268,7 @@ bool read_sets_of_fields(const std::string& hely, const converted_table& table,
     std::vector<std::vector<size_t>> sets = sets_of_size(table, referring, distinct, size, cut);
     if (sets.empty()) continue;
     std::vector<key_counts> counts;
-    if (!count_keys(hely, table, sets, &counts, err, budget)) return false;
+    if (!count_keys(table, sets, &counts, err, budget)) return false;
     for (size_t i = 0; i < sets.size(); ++i) {
       if (counts[i].repeats == 0) {
         *set = sets[i];
@@ -386,7 +386,7 @@ std::vector<reference> references_to(const converted_table& table,
 
 // The unique fields of `table` among those `references` refer to, in one
 // reading.
-bool unique_fields(const std::string& hely, const converted_table& table,
+bool unique_fields(const converted_table& table,
                    const std::vector<reference>& references, size_t budget,
                    std::vector<size_t>* unique, std::string* err) {
   std::vector<std::vector<size_t>> fields;
@@ -397,7 +397,7 @@ bool unique_fields(const std::string& hely, const converted_table& table,
   }
   if (fields.empty()) return true;
   std::vector<key_counts> counts;
-  if (!count_keys(hely, table, fields, &counts, err, budget)) return false;
+  if (!count_keys(table, fields, &counts, err, budget)) return false;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (counts[i].repeats == 0 && counts[i].keyed == table.records) unique->push_back(fields[i][0]);
   }
@@ -409,19 +409,19 @@ bool unique_fields(const std::string& hely, const converted_table& table,
 // holds every value of a field that refers to it, at least one, and
 // `telling_distinct_values` for a reference by the values alone; a
 // referring field held by two fields refers to neither.
-bool key_by_reference(const std::string& hely, const converted_table& table,
+bool key_by_reference(const converted_table& table,
                       const std::vector<converted_table>& folder,
                       const std::vector<std::string>& tables, size_t budget,
                       std::optional<size_t>* key, bool* cut, std::string* err) {
   std::vector<reference> references = references_to(table, folder, tables, cut);
   std::vector<size_t> unique;
-  if (!unique_fields(hely, table, references, budget, &unique, err)) return false;
+  if (!unique_fields(table, references, budget, &unique, err)) return false;
   std::vector<size_t> held;  // the references whose values a unique field holds
   for (size_t i = 0; i < references.size(); ++i) {
     const reference& r = references[i];
     if (std::find(unique.begin(), unique.end(), r.key) == unique.end()) continue;
     orphan_values orphans;
-    if (!check_orphans(hely, folder[r.other], r.field, table, r.key, &orphans, err, budget)) {
+    if (!check_orphans(folder[r.other], r.field, table, r.key, &orphans, err, budget)) {
       return false;
     }
     size_t least = r.by_values ? telling_distinct_values : 1;
@@ -457,7 +457,7 @@ bool rank_name(const std::string& field) {
 // unique together where neither is alone (lelekszam: varosid, ev; lista:
 // ev, helyezes), the first such pair in the order of the fields, of at
 // most `most_sets` pairs, read at once.
-bool yearly_key(const std::string& hely, const converted_table& table,
+bool yearly_key(const converted_table& table,
                 const std::vector<std::string>& tables, size_t budget,
                 std::optional<std::vector<size_t>>* key, std::string* err) {
   std::vector<size_t> years, partners;
@@ -488,7 +488,7 @@ bool yearly_key(const std::string& hely, const converted_table& table,
     sets.push_back({pair[1]});
   }
   std::vector<key_counts> counts;
-  if (!count_keys(hely, table, sets, &counts, err, budget)) return false;
+  if (!count_keys(table, sets, &counts, err, budget)) return false;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const key_counts& first = counts[pairs.size() + 2 * i];
     const key_counts& second = counts[pairs.size() + 2 * i + 1];
@@ -502,18 +502,18 @@ bool yearly_key(const std::string& hely, const converted_table& table,
 
 // Where a table has no key by meaning: its key by reference, or else the
 // key of its yearly facts, into `*fields`.
-bool decided_by_the_folder(const std::string& hely, const converted_table& table,
+bool decided_by_the_folder(const converted_table& table,
                            const std::vector<std::string>& tables,
                            const std::vector<converted_table>& folder, size_t budget,
                            std::vector<std::string>* fields, bool* cut, std::string* err) {
   std::optional<size_t> referred;
-  if (!key_by_reference(hely, table, folder, tables, budget, &referred, cut, err)) return false;
+  if (!key_by_reference(table, folder, tables, budget, &referred, cut, err)) return false;
   if (referred) {
     *fields = {table.mezok[*referred]};
     return true;
   }
   std::optional<std::vector<size_t>> yearly;
-  if (!yearly_key(hely, table, tables, budget, &yearly, err)) return false;
+  if (!yearly_key(table, tables, budget, &yearly, err)) return false;
   if (yearly) *fields = names_of(table, *yearly);
   return true;
 }
@@ -628,7 +628,7 @@ constexpr size_t covering_distinct_values = 5;
 // `covering_distinct_values` of them, spread over half its range at least
 // (szulo.apja to csaladtag.azon, iro.szulhely to fold.azon); the parent's
 // numbers are read once more for their range.
-bool covers_an_identifier(const std::string& hely, const converted_table& child, size_t field,
+bool covers_an_identifier(const converted_table& child, size_t field,
                           const orphan_values& orphans, const converted_table& parent,
                           size_t key, bool* covering, std::string* err) {
   *covering = false;
@@ -639,7 +639,7 @@ bool covers_an_identifier(const std::string& hely, const converted_table& child,
     return true;
   }
   orphan_values own;
-  if (!check_orphans(hely, parent, key, parent, key, &own, err)) return false;
+  if (!check_orphans(parent, key, parent, key, &own, err)) return false;
   double span = static_cast<double>(orphans.greatest) - static_cast<double>(orphans.least) + 1;
   double range = static_cast<double>(own.greatest) - static_cast<double>(own.least) + 1;
   *covering = own.distinct > 0 && 2 * span >= range;
@@ -648,7 +648,7 @@ bool covers_an_identifier(const std::string& hely, const converted_table& child,
 
 // The best named parent of `options` that holds every value; where only
 // the values tell, the one other table that holds them all.
-bool choose_parent(const std::string& hely, const std::vector<converted_table>& tables,
+bool choose_parent(const std::vector<converted_table>& tables,
                    const std::vector<candidate>& options, std::optional<relation>* chosen,
                    std::string* err) {
   bool tie = false;
@@ -656,7 +656,7 @@ bool choose_parent(const std::string& hely, const std::vector<converted_table>& 
     orphan_values orphans;
     const relation& r = option.r;
     const converted_table& child = tables[r.child];
-    if (!check_orphans(hely, child, r.foreign, tables[r.parent], r.key, &orphans, err)) {
+    if (!check_orphans(child, r.foreign, tables[r.parent], r.key, &orphans, err)) {
       return false;
     }
     if (orphans.count != 0 || orphans.distinct == 0) continue;
@@ -668,7 +668,7 @@ bool choose_parent(const std::string& hely, const std::vector<converted_table>& 
     if (option.rank > 0) continue;
     bool covering = false;
     if (!telling || fills_a_run(child, r.foreign, orphans)) {
-      if (!covers_an_identifier(hely, child, r.foreign, orphans, tables[r.parent], r.key,
+      if (!covers_an_identifier(child, r.foreign, orphans, tables[r.parent], r.key,
                                 &covering, err)) {
         return false;
       }
@@ -730,7 +730,7 @@ bool name_points_to(const std::string& field, const std::string& parent,
   return named_after(name, plain_name(parent), key_endings(key_name));
 }
 
-bool propose_key(const std::string& hely, const converted_table& table,
+bool propose_key(const converted_table& table,
                  std::vector<std::string>* fields, std::string* err, size_t budget,
                  const std::vector<std::string>& tables, bool* undecided,
                  const std::vector<converted_table>& folder) {
@@ -754,7 +754,7 @@ bool propose_key(const std::string& hely, const converted_table& table,
   }
   std::vector<double> distinct;
   std::optional<std::vector<size_t>> single;
-  if (!read_single_fields(hely, table, candidates, singles, budget, &single, &distinct, &cut,
+  if (!read_single_fields(table, candidates, singles, budget, &single, &distinct, &cut,
                           err)) {
     return false;
   }
@@ -763,7 +763,7 @@ bool propose_key(const std::string& hely, const converted_table& table,
     return true;
   }
   std::optional<std::vector<size_t>> set;
-  if (!read_sets_of_fields(hely, table, candidates.referring, distinct, budget, &set, &cut,
+  if (!read_sets_of_fields(table, candidates.referring, distinct, budget, &set, &cut,
                            err)) {
     return false;
   }
@@ -771,14 +771,14 @@ bool propose_key(const std::string& hely, const converted_table& table,
     *fields = names_of(table, *set);
     return true;
   }
-  if (!decided_by_the_folder(hely, table, tables, folder, budget, fields, &cut, err)) {
+  if (!decided_by_the_folder(table, tables, folder, budget, fields, &cut, err)) {
     return false;
   }
   if (undecided != nullptr) *undecided = fields->empty() && cut;
   return true;
 }
 
-bool propose_relations(const std::string& hely, const std::vector<converted_table>& tables,
+bool propose_relations(const std::vector<converted_table>& tables,
                        std::vector<relation>* found, std::string* err) {
   found->clear();
   for (size_t c = 0; c < tables.size(); ++c) {
@@ -790,7 +790,7 @@ bool propose_relations(const std::string& hely, const std::vector<converted_tabl
       }
       std::vector<candidate> options = relation_options(tables, c, f, *found);
       std::optional<relation> chosen;
-      if (!choose_parent(hely, tables, options, &chosen, err)) return false;
+      if (!choose_parent(tables, options, &chosen, err)) return false;
       if (chosen) found->push_back(*chosen);
     }
   }

@@ -65,7 +65,7 @@ bool name_points_to(const std::string& field, const std::string& parent,
 // table are read, 4096 sets of a size looked at and 64 references
 // checked; `*undecided` tells when a bound left the table without a
 // proposal. False with the message when a file cannot be read.
-bool propose_key(const std::string& hely, const converted_table& table,
+bool propose_key(const converted_table& table,
                  std::vector<std::string>* fields, std::string* err,
                  size_t budget = size_t{1} << 20, const std::vector<std::string>& tables = {},
                  bool* undecided = nullptr, const std::vector<converted_table>& folder = {});
@@ -94,7 +94,7 @@ inline constexpr size_t telling_distinct_values = 10;
 // table only by that table's name, and of two tables keyed on each other's
 // key only the first relationship found is proposed. False with the
 // message when a file cannot be read.
-bool propose_relations(const std::string& hely, const std::vector<converted_table>& tables,
+bool propose_relations(const std::vector<converted_table>& tables,
                        std::vector<relation>* found, std::string* err);
 
 // The name of a generated key field for a table of the fields `mezok`:

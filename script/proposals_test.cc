@@ -136,7 +136,7 @@ TEST(ProposeKey, FewestFieldsThatMariaDBTakesAsAKey) {
     converted_table table = read_table(dir, "t.txt", c.contents);
     std::vector<std::string> key;
     std::string err;
-    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+    ASSERT_TRUE(propose_key(table, &key, &err)) << err;
     EXPECT_EQ(joined(key), c.key);
   }
 }
@@ -158,7 +158,7 @@ TEST(ProposeKey, AFieldNamedAsItsTableIsAKeyWhenItIsText) {
     converted_table table = read_table(dir, c.file, c.contents);
     std::vector<std::string> key;
     std::string err;
-    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+    ASSERT_TRUE(propose_key(table, &key, &err)) << err;
     EXPECT_EQ(joined(key), c.key);
   }
 }
@@ -172,7 +172,7 @@ TEST(ProposeKey, SpilledHashesGiveTheSameAnswer) {
   converted_table table = read_table(dir, "t.txt", contents);
   std::vector<std::string> key;
   std::string err;
-  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 64)) << err;
+  ASSERT_TRUE(propose_key(table, &key, &err, 64)) << err;
   EXPECT_EQ(joined(key), "aid,bid");
 }
 
@@ -182,10 +182,10 @@ TEST(ProposeKey, FieldsNamedForTheTablesOfThePassReferToThem) {
       dir, "jegy.txt", "tanulo\ttargy\tjegy\nKiss\tmatek\t5\nKiss\tfizika\t4\nNagy\tmatek\t5\n");
   std::vector<std::string> key;
   std::string err;
-  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 1024, {"jegy", "tanulo", "targy"}))
+  ASSERT_TRUE(propose_key(table, &key, &err, 1024, {"jegy", "tanulo", "targy"}))
       << err;
   EXPECT_EQ(joined(key), "tanulo,targy");
-  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, 1024, {"jegy"})) << err;
+  ASSERT_TRUE(propose_key(table, &key, &err, 1024, {"jegy"})) << err;
   EXPECT_EQ(joined(key), "");
 }
 
@@ -212,7 +212,7 @@ TEST(ProposeKey, TheWidestTableIsDecidedInBoundedTimeOrNotProposed) {
     std::vector<std::string> key;
     std::string err;
     bool undecided = false;
-    ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err, size_t{1} << 20, {}, &undecided))
+    ASSERT_TRUE(propose_key(table, &key, &err, size_t{1} << 20, {}, &undecided))
         << err;
     EXPECT_EQ(joined(key), "") << c.name;
     EXPECT_EQ(undecided, c.undecided) << c.name;
@@ -243,13 +243,13 @@ std::vector<std::string> folder_proposals(
   std::string err;
   for (converted_table& table : tables) {
     bool undecided = false;
-    EXPECT_TRUE(propose_key(dir.path() + "/", table, &table.primary_key, &err, size_t{1} << 20,
+    EXPECT_TRUE(propose_key(table, &table.primary_key, &err, size_t{1} << 20,
                             names, &undecided, folder))
         << err;
     lines.push_back(table.name + ":" + joined(table.primary_key));
   }
   std::vector<relation> found;
-  EXPECT_TRUE(propose_relations(dir.path() + "/", tables, &found, &err)) << err;
+  EXPECT_TRUE(propose_relations(tables, &found, &err)) << err;
   for (const relation& r : found) {
     lines.push_back(tables[r.child].name + "." + tables[r.child].mezok[r.foreign] + ">" +
                     tables[r.parent].name + "." + tables[r.parent].mezok[r.key]);
@@ -352,7 +352,7 @@ TEST(ProposeKeysOfAFolder, FilesWithoutAHeaderNameNothing) {
   }
   std::vector<std::string> key;
   std::string err;
-  ASSERT_TRUE(propose_key(dir.path() + "/", folder[0], &key, &err, size_t{1} << 20, {"a", "b"},
+  ASSERT_TRUE(propose_key(folder[0], &key, &err, size_t{1} << 20, {"a", "b"},
                           nullptr, folder))
       << err;
   EXPECT_EQ(joined(key), "");
@@ -374,7 +374,7 @@ TEST(ProposeKeysOfAFolder, ManyReferencesAreBounded) {
   std::vector<std::string> key;
   std::string err;
   bool undecided = false;
-  ASSERT_TRUE(propose_key(dir.path() + "/", parent, &key, &err, size_t{1} << 20, {"t", "c"},
+  ASSERT_TRUE(propose_key(parent, &key, &err, size_t{1} << 20, {"t", "c"},
                           &undecided, {parent, child}))
       << err;
   EXPECT_EQ(joined(key), "");
@@ -388,13 +388,13 @@ TEST(ProposeKey, AGeneratedKeyAndAGrowingFirstFieldNeedNoReading) {
   std::vector<std::string> key;
   std::string err;
   remove((dir / "t.txt").c_str());
-  ASSERT_TRUE(propose_key(dir.path() + "/", table, &key, &err)) << err;
+  ASSERT_TRUE(propose_key(table, &key, &err)) << err;
   EXPECT_EQ(joined(key), "id");
 
   converted_table growing = read_table(dir, "u.txt", "az\tnev\n1\tKiss\n2\tNagy\n");
   growing.first_field_ascending = true;
   remove((dir / "u.txt").c_str());
-  ASSERT_TRUE(propose_key(dir.path() + "/", growing, &key, &err)) << err;
+  ASSERT_TRUE(propose_key(growing, &key, &err)) << err;
   EXPECT_EQ(joined(key), "az");
 }
 
@@ -416,7 +416,7 @@ std::vector<std::string> proposed(const std::vector<std::pair<std::string, std::
   }
   std::vector<relation> found;
   std::string err;
-  EXPECT_TRUE(propose_relations(dir.path() + "/", tables, &found, &err)) << err;
+  EXPECT_TRUE(propose_relations(tables, &found, &err)) << err;
   std::vector<std::string> lines;
   for (const relation& r : found) {
     lines.push_back(tables[r.child].name + "." + tables[r.child].mezok[r.foreign] + ">" +
@@ -560,7 +560,7 @@ TEST(ProposeRelations, NeverToAGeneratedKey) {
   jegy.primary_key = {};
   std::vector<relation> found;
   std::string err;
-  ASSERT_TRUE(propose_relations(dir.path() + "/", {jegy, tanulo}, &found, &err)) << err;
+  ASSERT_TRUE(propose_relations({jegy, tanulo}, &found, &err)) << err;
   EXPECT_TRUE(found.empty());
 }
 
